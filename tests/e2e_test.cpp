@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -640,6 +641,32 @@ TEST_F(e2e_test, TableIsCountedBackFromTheEnd) {
     }
     const std::string gtk_path = write_file("t.gtk", file);
     expect_sealed(tessera({gtk_path, bump_path, qel}), qel, keys, {3, 4});
+  }
+}
+
+// The table lies at the very end of a file of any size: past 2 GiB, where a
+// signed 32-bit offset ends (and a 32-bit host opens the file only with
+// large-file support), and past 4 GiB. The gap is a hole, so the files
+// take no room on disk.
+TEST_F(e2e_test, TableAtTheEndOfAHugeFileIsFound) {
+  const std::vector<gtk_entry> entries = entries_of(3);
+  const bytes whole = make_gtk(entries);
+  const std::size_t table_size = 64 * entries.size();
+  const bytes header(whole.begin(), whole.begin() + 40);
+  const bytes table(whole.end() - static_cast<long>(table_size), whole.end());
+  const std::string bump_path = write_text("t.bump", "1 2 3\n");
+  const std::string qel = path("t.qel");
+  constexpr std::uintmax_t gib = std::uintmax_t{1} << 30;
+  for (const std::uintmax_t size : {2 * gib + 1, 4 * gib + 4096 + 7}) {
+    SCOPED_TRACE("size " + std::to_string(size));
+    const std::string gtk_path = write_file("t.gtk", header);
+    fs::resize_file(gtk_path, size - table_size);
+    std::ofstream(gtk_path, std::ios::binary | std::ios::app)
+        .write(reinterpret_cast<const char*>(table.data()),
+               static_cast<std::streamsize>(table.size()));
+    ASSERT_EQ(fs::file_size(gtk_path), size);
+    expect_sealed(tessera({gtk_path, bump_path, qel}), qel, entry_keys(entries),
+                  {1, 2, 3});
   }
 }
 

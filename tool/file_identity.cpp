@@ -1,14 +1,3 @@
-// 32-bit glibc hosts give stat() 32-bit inode numbers and sizes unless asked
-// for wider ones, and fail on a file beyond them (an inode number above
-// 2^32, as XFS and Btrfs hand out): the check would be blind there and the
-// file overwritten. The library's own switch asks for the wide stat; it is
-// reserved by name, hence the lint exception. Only this unit's stat is
-// widened, and no file position crosses its interface.
-#ifndef _FILE_OFFSET_BITS
-// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
-#define _FILE_OFFSET_BITS 64
-#endif
-
 #include "file_identity.h"
 
 #ifdef _WIN32

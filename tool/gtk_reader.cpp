@@ -1,8 +1,14 @@
 #include "gtk_reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+
+#ifndef _WIN32
+#include <stdio.h>  // fseeko
+#include <sys/types.h>
+#endif
 
 #include "crypto/bytes.h"
 #include "crypto/tea.h"
@@ -16,6 +22,22 @@ constexpr std::uint32_t kind_with_key_in_w3 = 1;
 bool read_exactly(std::FILE* file, std::uint8_t* buffer, std::size_t size) {
   return std::fread(buffer, 1, size, file) == size;
 }
+
+// The table lies at the end of the file, and the file may be larger than a
+// long can count: where long has 32 bits, fseek fails on such a file even
+// for a short step back (Windows, and the BSDs on 32-bit hosts), so the
+// seek takes a 64-bit offset.
+#ifdef _WIN32
+bool seek_from_end(std::FILE* file, std::int64_t offset) {
+  return _fseeki64(file, offset, SEEK_END) == 0;
+}
+#else
+static_assert(sizeof(off_t) >= sizeof(std::int64_t),
+              "files past 2 GiB need 64-bit file offsets");
+bool seek_from_end(std::FILE* file, std::int64_t offset) {
+  return fseeko(file, static_cast<off_t>(offset), SEEK_END) == 0;
+}
+#endif
 
 // The clear entry record's key and kind, stored as entry n's.
 void store_entry(const std::uint8_t* clear, std::uint32_t n,
@@ -50,9 +72,9 @@ bool read_entry_stream(std::FILE* file, const char* path,
     return false;
   }
 
-  // At most 4,098 slots, so the offset is far inside a long on every host.
-  const long table_offset = -static_cast<long>(count * slot_size);
-  if (std::fseek(file, table_offset, SEEK_END) != 0) {
+  const std::int64_t table_offset =
+      -static_cast<std::int64_t>(count * slot_size);
+  if (!seek_from_end(file, table_offset)) {
     std::printf(seek_failed, path);
     return false;
   }
