@@ -897,14 +897,21 @@ TEST_F(e2e_test, PathsWithDirectivesArePrintedVerbatim) {
 
 // --------------------------------------------------------------- the output
 
+// Whatever its size: past 4 GiB (a hole, taking no disk), a 32-bit host
+// opens the old file only with large-file support.
 TEST_F(e2e_test, ExistingQelIsReplacedWhole) {
   const std::vector<gtk_entry> entries = entries_of(1);
   const std::string gtk_path = gtk("t.gtk", entries);
   const std::string bump_path = write_text("t.bump", "2.5\n");
-  const std::string qel = old_file("t.qel", bytes(1000, 0xEE));
-  expect_sealed(tessera({gtk_path, bump_path, qel}), qel, entry_keys(entries),
-                {2.5f});
-  EXPECT_EQ(fs::file_size(qel), 36u);
+  for (const std::uintmax_t size :
+       {std::uintmax_t{1000}, (std::uintmax_t{4} << 30) + 1}) {
+    SCOPED_TRACE("old size " + std::to_string(size));
+    const std::string qel = old_file("t.qel", bytes(1000, 0xEE));
+    fs::resize_file(qel, size);
+    expect_sealed(tessera({gtk_path, bump_path, qel}), qel, entry_keys(entries),
+                  {2.5f});
+    EXPECT_EQ(fs::file_size(qel), 36u);
+  }
 }
 
 TEST_F(e2e_test, RunsAreRepeatableAndLeaveInputsAlone) {
