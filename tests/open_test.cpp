@@ -149,6 +149,56 @@ TEST_F(open_test, PrintedValuesSealBackToTheSameFile) {
   }
 }
 
+// Values that are not finite print in one spelling on every platform, with
+// their sign, whatever the C library's printf would make of them. A NaN's
+// payload has no text: every NaN prints as nan or -nan, which read back as
+// the quiet NaN of that sign.
+TEST_F(open_test, ValuesThatAreNotFinitePrintWithTheirSign) {
+  struct printed_case {
+    std::uint32_t bits;
+    const char* line;
+    std::uint32_t read_back;
+  };
+  const printed_case cases[] = {
+      {0x7F800000, "inf", 0x7F800000},
+      {0xFF800000, "-inf", 0xFF800000},
+      {0x7FC00000, "nan", 0x7FC00000},
+      {0xFFC00000, "-nan", 0xFFC00000},
+      {0x7F800001, "nan", 0x7FC00000},
+      {0xFFFFFFFF, "-nan", 0xFFC00000},
+      {0x7FBFFFFF, "nan", 0x7FC00000},
+      {0x80000000, "-0", 0x80000000},
+      {0xFF7FFFFF, "-3.40282347e+38", 0xFF7FFFFF},
+  };
+  std::vector<gtk_entry> entries;
+  std::vector<float> values;
+  std::string want;
+  bytes resealed_values;
+  for (const printed_case& c : cases) {
+    entries.push_back(
+        {0, 0xC0DE0000u + static_cast<std::uint32_t>(entries.size())});
+    values.push_back(std::bit_cast<float>(c.bits));
+    want += std::string(c.line) + "\n";
+    const bytes read_back = floats_le({std::bit_cast<float>(c.read_back)});
+    resealed_values.insert(resealed_values.end(), read_back.begin(),
+                           read_back.end());
+  }
+  const std::string gtk = write_file("table.gtk", make_gtk(entries));
+  const std::string q =
+      write_file("sealed.qel", model_qel(entry_keys(entries), values));
+  const process_result opened = open_tool({gtk, q});
+  EXPECT_EQ(opened.status, 0);
+  EXPECT_EQ(opened.err, "");
+  ASSERT_EQ(opened.out, want);
+
+  const std::string q2 = path("resealed.qel");
+  const process_result resealed =
+      run_tool({gtk, write_text("opened.bump", opened.out), q2});
+  ASSERT_EQ(resealed.status, 0) << resealed.out;
+  const bytes payload = open_qel(entry_keys(entries), read_file(q2));
+  EXPECT_EQ(bytes(payload.begin() + 32, payload.end()), resealed_values);
+}
+
 // The qel file of the values under another key_prefix: the first prefix byte
 // of the configured one changed, everything else as Tessera does it.
 bytes seal_under_other_prefix(const std::vector<std::uint32_t>& keys,

@@ -1,6 +1,7 @@
 #include "open_run.h"
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
@@ -20,8 +21,26 @@ constexpr int expected_argc = 3;  // the program and two paths
 
 // Nine significant digits tell every float from its neighbours, subnormals
 // included, so the " %f" conversion of the bump parser gives back the same
-// bits; infinities print as inf and -inf, which it reads as well.
+// bits.
 constexpr char value_format[] = "%.9g\n";
+
+// What a value that is not finite prints as, spelt here rather than by the
+// C library, which spells it its own way (1.#INF, -nan(ind), or nan for
+// either sign): the text is the same on every platform, and the bump
+// parser reads each back with its sign. A NaN's payload has no text.
+const char* non_finite_line(float value) {
+  const bool negative = std::signbit(value);
+  if (std::isnan(value)) return negative ? "-nan\n" : "nan\n";
+  return negative ? "-inf\n" : "inf\n";
+}
+
+void print_value(float value) {
+  if (std::isfinite(value)) {
+    std::printf(value_format, static_cast<double>(value));
+  } else {
+    static_cast<void>(std::fputs(non_finite_line(value), stdout));
+  }
+}
 
 bool open_sealed(const char* gtk_path, const char* qel_path) {
   std::uint32_t entry_count = 0;
@@ -40,7 +59,7 @@ bool open_sealed(const char* gtk_path, const char* qel_path) {
   for (std::uint32_t n = 0; n < entry_count; ++n) {
     const float value =
         std::bit_cast<float>(load32_le(value_table + n * word_size));
-    std::printf(value_format, static_cast<double>(value));
+    print_value(value);
   }
   // Values that never reached standard output (a full disk) fail the run.
   // No message can say so: messages go to standard output too.
