@@ -24,9 +24,10 @@ bool read_exactly(std::FILE* file, std::uint8_t* buffer, std::size_t size) {
 }
 
 // The table lies at the end of the file, and the file may be larger than a
-// long can count: where long has 32 bits, fseek fails on such a file even
-// for a short step back (Windows, and the BSDs on 32-bit hosts), so the
-// seek takes a 64-bit offset.
+// long can count. Where long has 32 bits (Windows, 32-bit hosts) a C
+// library may refuse fseek on such a file even for a short step back, as
+// the new position would not fit a long (the BSDs' does), so the seek
+// takes a 64-bit offset.
 #ifdef _WIN32
 bool seek_from_end(std::FILE* file, std::int64_t offset) {
   return _fseeki64(file, offset, SEEK_END) == 0;
