@@ -42,6 +42,8 @@ int write_fixtures(const std::string& dir) {
               bump_one_per_line(printed_numbers(value_capacity, 1000, "%.9g")));
   write_bytes(dir + "/values-4098-3g-line.bump",
               bump_all_on_one_line(printed_numbers(value_capacity, 9, "%.3g")));
+  write_bytes(dir + "/values-4098-8e-lines.bump",
+              bump_one_per_line(whole_range_numbers(value_capacity)));
   write_bytes(dir + "/table-0.gtk", make_gtk({}));
   write_bytes(dir + "/empty.bump", std::string());
   return 0;

@@ -1,5 +1,7 @@
 #include "fixtures.h"
 
+#include <bit>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -37,6 +39,21 @@ std::vector<std::string> printed_numbers(std::size_t count, double bound,
   for (std::string& number : numbers) {
     const auto value = static_cast<float>(draw(rng));
     std::snprintf(text, sizeof text, format, static_cast<double>(value));
+    number = text;
+  }
+  return numbers;
+}
+
+std::vector<std::string> whole_range_numbers(std::size_t count) {
+  std::mt19937 rng(3438);
+  std::vector<std::string> numbers(count);
+  char text[32];
+  for (std::string& number : numbers) {
+    float value = 0;
+    do {
+      value = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
+    } while (!std::isfinite(value));
+    std::snprintf(text, sizeof text, "%.8e", static_cast<double>(value));
     number = text;
   }
   return numbers;

@@ -26,6 +26,13 @@ std::vector<std::string> bench_numbers(std::size_t count);
 std::vector<std::string> printed_numbers(std::size_t count, double bound,
                                          const char* format);
 
+// count finite floats across the whole float range, subnormals included,
+// each drawn as a uniform 32-bit pattern (NaNs and infinities drawn again)
+// and printed with "%.8e" (-1.23456789e-17), the shortest form that reads
+// back to every float. Two in five of them lie beyond 1e+-22 of their nine
+// digits, where no single exact double operation reaches them.
+std::vector<std::string> whole_range_numbers(std::size_t count);
+
 std::string bump_one_per_line(const std::vector<std::string>& numbers);
 std::string bump_all_on_one_line(const std::vector<std::string>& numbers);
 
