@@ -1,8 +1,8 @@
 # What each part of the build needs, checked when the project is
 # configured: a missing piece stops the configure step with one message
 # that says what to install and, for an optional part, which option turns
-# it off. The tool itself needs a C++20 compiler and fast_float; only the
-# tests and the benchmarks need more.
+# it off. The tool itself needs nothing but a C++20 compiler and its
+# standard libraries; only the tests and the benchmarks need more.
 
 # tessera_missing(WHAT PACKAGE OPTION) stops with that one message.
 function(tessera_missing what package option)
@@ -28,27 +28,6 @@ check_cxx_source_compiles([[
 #error not libc++
 #endif
 int main() { return 0; }]] TESSERA_LIBCXX)
-
-# fast_float converts the bump file's plain decimal numbers. It is header
-# only: its CMake package where one is installed for this target, else its
-# headers alone (a cross build may point TESSERA_FAST_FLOAT_INCLUDE_DIR at
-# them: the package's version file refuses other word sizes).
-find_package(FastFloat CONFIG QUIET)
-if(NOT TARGET FastFloat::fast_float)
-  find_path(TESSERA_FAST_FLOAT_INCLUDE_DIR fast_float/fast_float.h
-            DOC "Directory holding fast_float/fast_float.h")
-  if(NOT TESSERA_FAST_FLOAT_INCLUDE_DIR)
-    message(FATAL_ERROR
-      "Tessera needs fast_float, a header-only library (Debian and Ubuntu: "
-      "apt-get install libfast-float-dev; elsewhere its own package or "
-      "https://github.com/fastfloat/fast_float). Install it, or give its "
-      "place with -DCMAKE_PREFIX_PATH=<prefix> or "
-      "-DTESSERA_FAST_FLOAT_INCLUDE_DIR=<directory holding fast_float/>.")
-  endif()
-  add_library(FastFloat::fast_float INTERFACE IMPORTED)
-  set_target_properties(FastFloat::fast_float PROPERTIES
-    INTERFACE_INCLUDE_DIRECTORIES ${TESSERA_FAST_FLOAT_INCLUDE_DIR})
-endif()
 
 if(TESSERA_TESTS)
   # Under libc++ GoogleTest is built here from its sources, by default

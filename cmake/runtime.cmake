@@ -1,7 +1,7 @@
 # How the shipped programs link their runtime.
 #
-# They need nothing of the C++ runtime when they run: the conversion is
-# fast_float's headers, and everything else is the C library. Linked with
+# They need nothing of the C++ runtime when they run: the units use the C
+# library and header-only parts of the C++ one. Linked with
 # --as-needed they load the C library alone. Without it, a toolchain that
 # names its C++ runtime on every link (clang with libc++, for one) makes each
 # run load and relocate that runtime: ten times the program's own start-up

@@ -1,5 +1,5 @@
 // The bump parser's fast paths held against the plain forms they replace:
-// each conversion, fast and plain, against sscanf(" %f%n") itself; the
+// each conversion against sscanf(" %f%n") itself; the
 // pieces of every run and of the plain reader, with every newline mask,
 // against fgets; skipping pieces against its plain form; and whole
 // streams, read errors included, against the reference loop in
@@ -27,25 +27,22 @@
 namespace {
 
 // Compares the conversion with sscanf on text[0, size), which the caller
-// has zero-terminated at text[size]: the plain form, and the fast one both
-// on the text alone and with a newline and white space after it, where it
-// reads digits eight at a time. The conversion gets its own copy, since it
-// may put a zero over a newline for a while.
+// has zero-terminated at text[size]: on the text alone, and with a newline
+// and white space after it, where the digits after a point are read eight
+// at a time. The conversion gets its own copy, since it may put a zero over
+// a newline for a while.
 ::testing::AssertionResult same_as_sscanf(const char* text, std::size_t size) {
   const reference_scan plain = reference_scan_float(text);
   const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
   struct form {
     const char* name;
-    bool fast;
     std::size_t padding;
   };
-  for (const form f : {form{"fast", true, 0}, form{"plain", false, 0},
-                       form{"fast, padded,", true, 16}}) {
+  for (const form f : {form{"alone", 0}, form{"padded", 16}}) {
     std::string copy(text, size);
     if (f.padding != 0) copy += "\n" + std::string(f.padding - 1, ' ');
     char* end = copy.data() + copy.size();
-    const scanned_float mine = f.fast ? scan_float(copy.data(), end)
-                                      : scan_float_plain(copy.data(), end);
+    const scanned_float mine = scan_float(copy.data(), end);
     if (mine.converted == plain.converted &&
         (!mine.converted ||
          (bits(mine.value) == bits(plain.value) &&
@@ -56,8 +53,8 @@ namespace {
     std::snprintf(shown, sizeof shown, "%08x/%zu vs %08x/%d", bits(mine.value),
                   mine.consumed, bits(plain.value), plain.consumed);
     return ::testing::AssertionFailure()
-           << "text \"" << std::string(text, size) << "\": " << f.name
-           << " form " << (mine.converted ? "converts" : "fails") << ", sscanf "
+           << "text \"" << std::string(text, size) << "\", " << f.name
+           << ": " << (mine.converted ? "converts" : "fails") << ", sscanf "
            << (plain.converted ? "converts" : "fails") << " (" << shown << ")";
   }
   return ::testing::AssertionSuccess();
@@ -226,6 +223,44 @@ const char* const tricky[] = {
     "+0e5",
     "0e99999999999999999999",
     "000000000000000000000000",
+    // The edges of the double powers of ten, 10^-64 to 10^38, and of the
+    // float range beyond them: overflow to infinity, underflow to zero,
+    // subnormals, the largest float and its half-way point to infinity.
+    "1e38",
+    "1e-64",
+    "1e-65",
+    "9999999999999999999e-64",
+    "1000000000000000000e-64",
+    "9999999999999999999e19",
+    "1e-50",
+    "7.00649232e-46",
+    "7.006492321624085354618647916449580656401e-46",
+    "7.006492321624085354618647916449580656402e-46",
+    "1.40129846e-45",
+    "-1.40129846e-45",
+    "2.80259693e-45",
+    "1e-40",
+    "-2.5e-42",
+    "1.17549421e-38",
+    "1.17549435e-38",
+    "3.40282347e+38",
+    "3.4028234e38",
+    "340282346638528859811704183484516925440",
+    "340282356779733661637539395458142568448",
+    "340282356779733661637539395458142568447",
+    "-340282356779733661637539395458142568448",
+    "1234567890123456789012345678901234567890123456789",
+    "-1234567890123456789012345678901234567890123456789",
+    // Mantissas around 2^63, where the signed conversion to a double ends.
+    "9223372036854775807",
+    "9223372036854775808",
+    "9999999999999999999",
+    "922337203685477580.8e-3",
+    // Zeros at every scale keep their sign.
+    "0e-64",
+    "-0e38",
+    "-0.000e-70",
+    "0e400",
 };
 
 TEST(BumpScan, TrickyFormsMatchSscanf) {
@@ -260,12 +295,13 @@ TEST(BumpScan, AZeroByteEndsTheText) {
   }
 }
 
-// Tokens of four kinds, the first three after the probe that checked the
+// Tokens of five kinds, the first three after the probe that checked the
 // rules: free text over the characters that matter to the conversion,
 // decimal numbers with long mantissas and exponents (sometimes with no
 // digits) and a trailing character, long digit strings at the edges of the
-// float range; and the half-way points between floats, where the fast
-// form's double would round a second time.
+// float range; floats from the whole range as they are printed; and the
+// half-way points between floats and their close neighbours, where the
+// fast form must hand the number on or round it as the C library does.
 class token_source {
  public:
   explicit token_source(unsigned seed) : rng_(seed) {}
@@ -273,7 +309,7 @@ class token_source {
   std::string next() {
     std::string t;
     if (pick(4) == 0) t += spaces[pick(sizeof spaces - 1)];
-    switch (pick(4)) {
+    switch (pick(5)) {
       case 0:
         free_text(t);
         break;
@@ -282,6 +318,9 @@ class token_source {
         break;
       case 2:
         edge(t);
+        break;
+      case 3:
+        printed_float(t);
         break;
       default:
         near_half_way(t);
@@ -341,17 +380,44 @@ class token_source {
     if (pick(3) == 0) t += trailing[pick(sizeof trailing - 1)];
   }
 
-  // A float's half-way point to its neighbour, written with 15 to 19
-  // significant digits, so that the nearest double is often the half-way
-  // point itself, and now and then nudged by one in the last digit.
+  // Any finite float, subnormals included, drawn as a bit pattern and
+  // printed as tessera-open and the benchmarks print them.
+  void printed_float(std::string& t) {
+    float value = 0;
+    do {
+      value = std::bit_cast<float>(static_cast<std::uint32_t>(rng_()));
+    } while (!std::isfinite(value));
+    static const char* const formats[] = {"%.8e", "%.9g", "%.6g", "%.3e"};
+    char text[48];
+    std::snprintf(text, sizeof text, formats[pick(std::size(formats))],
+                  static_cast<double>(value));
+    t += text;
+  }
+
+  // A float's half-way point to its neighbour, anywhere in the float range
+  // (subnormals and the point half-way to infinity included), or a double
+  // a few dozen units in the last place from it, written with 14 to 19
+  // significant digits: the numbers whose double product lies within, at or
+  // just beyond the fast form's margin, and now and then nudged by one in
+  // the last digit.
   void near_half_way(std::string& t) {
-    const int binary_exponent = static_cast<int>(pick(100)) - 50;
-    // A float's significand has 24 bits: m + 0.5 is half-way to m + 1.
-    const auto mantissa = static_cast<double>((1u << 23) + pick(1u << 23));
-    const double half_way = std::ldexp(mantissa + 0.5, binary_exponent - 23);
+    // A float's significand has 24 bits: m + 0.5 is half-way to m + 1. The
+    // subnormals have 23 at the exponent of the smallest normal.
+    const int binary_exponent = static_cast<int>(pick(278)) - 150;
+    const bool subnormal = binary_exponent < -126;
+    const auto mantissa = static_cast<double>(
+        subnormal ? pick(1u << 23) : (1u << 23) + pick(1u << 23));
+    double value = std::ldexp(mantissa + 0.5,
+                              (subnormal ? -126 : binary_exponent) - 23);
+    if (pick(4) != 0) {
+      const auto steps = static_cast<std::int64_t>(pick(129)) - 64;
+      value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(value) +
+                                    static_cast<std::uint64_t>(steps));
+    }
+    if (pick(4) == 0) value = -value;
     char text[48];
     std::snprintf(text, sizeof text, pick(2) ? "%.*g" : "%.*e",
-                  static_cast<int>(14 + pick(5)), half_way);
+                  static_cast<int>(13 + pick(6)), value);
     t += text;
     if (pick(3) == 0) {
       std::size_t last = t.find_last_of("0123456789", t.find_first_of("eE"));
@@ -364,8 +430,8 @@ class token_source {
   std::mt19937_64 rng_;
 };
 
-// Three million tokens a run, a quarter of them near half-way points, each
-// through both forms; the seeds are fixed so a failure repeats.
+// Three million tokens a run, a fifth of them near half-way points, each
+// against sscanf; the seeds are fixed so a failure repeats.
 TEST(BumpScan, GeneratedTokensMatchSscanf) {
   for (unsigned seed : {1u, 2u, 3u}) {
     token_source source(seed);

@@ -1,14 +1,20 @@
 #include "float_scan.h"
 
-#include <fast_float/fast_float.h>
-
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "crypto/bytes.h"
 #include "storage.h"
+
+// The fast form's rounding argument needs IEEE 754 arithmetic as the
+// processor does it: -ffast-math may reorder it, and its start-up code
+// flushes subnormal results to zero, which would seal other values.
+#if defined(__FAST_MATH__)
+#error "Tessera's bump file conversion needs IEEE 754 arithmetic; build without -ffast-math"
+#endif
 
 namespace {
 
@@ -26,8 +32,6 @@ constexpr unsigned digit_value(char c) {
   return static_cast<unsigned char>(c - '0');
 }
 
-// ---- The plain form ----
-
 // What one conversion gives: the end of the number, or null where the
 // conversion fails, and the float's bits.
 struct conversion {
@@ -37,12 +41,14 @@ struct conversion {
 
 constexpr conversion failed{nullptr, 0};
 
-// sscanf(text, " %f%n") itself, for the forms handed to it, at text where
-// its white space ends. sscanf measures its whole text before it converts
-// anything, so the newline that ends text's piece is made a zero for the
-// call: no number goes on past a newline, and the rest of a long run is
-// not measured at every call.
-[[gnu::noinline]] conversion by_sscanf(char* text, char* end) {
+// ---- The C library ----
+
+// sscanf(text, " %f%n") itself, at text where its white space ends: the
+// contract, for every text the fast form does not take. sscanf measures its
+// whole text before it converts anything, so the newline that ends text's
+// piece is made a zero for the call: no number goes on past a newline, and
+// the rest of a long run is not measured at every call.
+[[gnu::noinline]] conversion by_c_library(char* text, char* end) {
   auto* newline = static_cast<char*>(
       std::memchr(text, '\n', static_cast<std::size_t>(end - text)));
   if (newline != nullptr) *newline = 0;
@@ -54,53 +60,27 @@ constexpr conversion failed{nullptr, 0};
   return {text + consumed, std::bit_cast<std::uint32_t>(value)};
 }
 
-// Where the decimal conversion stopped at an 'e' or 'E', the end of the
-// number for the C library, which takes an exponent marker with no digits,
-// and at most one sign after it, as part of the number. A number that
-// already has its exponent ends where the conversion ended.
-char* past_marker(const char* first, char* stop) {
-  for (const char* q = first; q != stop; ++q) {
-    if (*q == 'e' || *q == 'E') return stop;
-  }
-  char* after = stop + 1;
-  if (*after == '+' || *after == '-') ++after;
-  return after;
-}
-
-// One conversion at p, where the white space ends.
-[[gnu::noinline]] conversion convert_plain(char* p, char* end) {
-  char* number = p;
-  if (*p == '+') {
-    // The decimal conversion takes no '+'; "+-5" and "++5" must still fail.
-    ++number;
-    if (*number == '-' || *number == '+') return failed;
-  }
-  char* first = *number == '-' ? number + 1 : number;
-  const char c = *first;
-  if (!is_digit(c) && c != '.') {
-    if (c == 'i' || c == 'I' || c == 'n' || c == 'N') {
-      return by_sscanf(p, end);
-    }
-    // Nothing else can begin a number; the conversion would say the same.
-    return failed;
-  }
-  if (c == '0' && (first[1] == 'x' || first[1] == 'X')) {
-    return by_sscanf(p, end);
-  }
-
-  // Correctly rounded, as the C library's conversion is, and out of range
-  // it gives what that stores too: +-inf above FLT_MAX's half-way point,
-  // +-0 below half the smallest subnormal.
-  float value = 0;
-  const auto [stop, error] = fast_float::from_chars(number, end, value);
-  if (error != std::errc{}) return failed;
-  // The conversion stops within the text it was given.
-  char* after = p + (stop - p);
-  if (*after == 'e' || *after == 'E') after = past_marker(first, after);
-  return {after, std::bit_cast<std::uint32_t>(value)};
-}
-
 // ---- The fast form ----
+//
+// A decimal number of at most 19 digits is an integer m, which fits 64
+// bits, times a power of ten 10^k. The fast form converts it through a
+// double where the double's error cannot change the float, by one of two
+// rules, and hands the number to the C library where it cannot be sure.
+//
+// Exact: where m and 10^k are both exact in a double (m <= 2^53, |k| <=
+// 22), m * 10^k or m / 10^-k rounds once, to nearest, so rounding that
+// double to a float gives what rounding the exact value gives, unless the
+// double is itself a float half-way point. This is Clinger's fast path
+// ("How to Read Floating Point Numbers Accurately", PLDI 1990), and it
+// takes the short decimals data is mostly written in.
+//
+// Bounded: any other m below 2^63 and 10^k within the float range's reach
+// is one multiplication by a double power of ten, whose error is bounded;
+// where every value within that bound rounds to the same float, so does the
+// exact one.
+static_assert(std::numeric_limits<double>::is_iec559 &&
+                  std::numeric_limits<float>::is_iec559,
+              "the rounding argument needs IEEE 754 binary formats");
 
 // 10^0 to 10^22: every one is exact in a double, since 5^22 < 2^53.
 constexpr double exact_powers_of_ten[] = {
@@ -108,28 +88,57 @@ constexpr double exact_powers_of_ten[] = {
     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr std::ptrdiff_t max_exact_power = 22;
 constexpr std::uint64_t max_exact_mantissa = std::uint64_t{1} << 53;
-// 19 digits always fit 64 bits (10^19 < 2^64).
+// 15 digits are always exact (10^15 < 2^53); 19 always fit 64 bits.
+constexpr std::ptrdiff_t max_exact_digits = 15;
 constexpr std::ptrdiff_t max_digits = 19;
 // An exponent is read up to this size; any larger one is far outside the
 // fast form's reach, so its exact value does not matter there.
 constexpr int exponent_cap = 100000;
 
-static_assert(std::numeric_limits<double>::is_iec559 &&
-                  std::numeric_limits<float>::is_iec559,
-              "the exact double operation needs IEEE 754 binary formats");
-
-// The double operation is correctly rounded: with a mantissa m <= 2^53
-// and 10^k exact, m * 10^k and m / 10^k each round once, to nearest, and
-// land between 1e-22 and 2^53 * 1e22 < 2^127, inside the normal floats.
-// Rounding that double to a float again is then what rounding the exact
-// value would give, unless the double is a float half-way point: every
-// half-way point is a double, and a value on one side of it never rounds
-// to the other. (Where the processor holds the quotient with more bits
-// first, as the x87 does, the same holds of each rounding in turn.) The
-// half-way points are the doubles whose 29 bits below float precision are
-// 1 followed by zeros; those go to the plain form.
+// The exact rule's result, m * 10^k or m / 10^-k, lies between 1e-22 and
+// 2^53 * 1e22 < 2^127, inside the normal floats. Every float half-way point
+// there is a double, and a value on one side of it never rounds to the
+// other; the half-way points are the doubles whose 29 bits below float
+// precision are 1 followed by zeros, and those go to the C library. (Where
+// the processor holds the result with more bits first, as the x87 does, the
+// same holds of each rounding in turn.)
 constexpr std::uint64_t below_float_precision = (std::uint64_t{1} << 29) - 1;
 constexpr std::uint64_t half_way = std::uint64_t{1} << 28;
+
+// 10^-64 to 10^38: at 19 digits, half the smallest subnormal float, below
+// which everything rounds to zero, is 7006492321624085354 * 10^-64; above
+// 10^38 even one digit is beyond the largest float.
+constexpr std::ptrdiff_t min_power = -64;
+constexpr std::ptrdiff_t max_power = 38;
+constexpr double powers_of_ten_double[] = {
+    1e-64, 1e-63, 1e-62, 1e-61, 1e-60, 1e-59, 1e-58, 1e-57, 1e-56, 1e-55,
+    1e-54, 1e-53, 1e-52, 1e-51, 1e-50, 1e-49, 1e-48, 1e-47, 1e-46, 1e-45,
+    1e-44, 1e-43, 1e-42, 1e-41, 1e-40, 1e-39, 1e-38, 1e-37, 1e-36, 1e-35,
+    1e-34, 1e-33, 1e-32, 1e-31, 1e-30, 1e-29, 1e-28, 1e-27, 1e-26, 1e-25,
+    1e-24, 1e-23, 1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15,
+    1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9, 1e-8, 1e-7, 1e-6, 1e-5, 1e-4,
+    1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
+    1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
+    1e23, 1e24, 1e25, 1e26, 1e27, 1e28, 1e29, 1e30, 1e31, 1e32, 1e33, 1e34,
+    1e35, 1e36, 1e37, 1e38};
+static_assert(std::size(powers_of_ten_double) == max_power - min_power + 1);
+
+// How far the bounded rule's double d = m * 10^k may lie from the exact
+// value. Three roundings make it: m to a double (exact up to 2^53, else the
+// nearest double or, as C++ allows, the next one), the literal 10^k (the
+// nearest double, or the next one), the product (the nearest; on the x87 a
+// 64-bit product rounded again to 53 bits). Together they stay below
+// 2.6 * 2^-52 of the value, less than 6 units in the last place of d.
+// Stepping 16 in d's bit pattern moves it at least 8 units (down across a
+// power of two the units halve), so the exact value lies between
+// d - margin and d + margin; where both round to the same float, so does
+// the exact value, since rounding never reverses the order of two values.
+// A half-way point falls between them for about one number in 16 million.
+constexpr std::uint64_t margin = 16;
+// d + margin must stay within the float range: converting a larger double
+// to a float is not defined in C++.
+constexpr std::uint64_t largest_float_as_double =
+    std::bit_cast<std::uint64_t>(double{std::numeric_limits<float>::max()});
 
 constexpr std::uint32_t sign_bit = std::uint32_t{1} << 31;
 
@@ -141,6 +150,9 @@ constexpr std::uint32_t sign_bit = std::uint32_t{1} << 31;
 
 // ---- Eight digits a word ----
 //
+// The test for eight digits and their value from three multiplies are the
+// SWAR technique of simdjson and fast_float (D. Lemire, "Number Parsing at
+// a Gigabyte per Second", Software: Practice and Experience 51(8), 2021).
 // A 64-bit word holds eight characters in text order, the first as its
 // lowest byte, whatever the host's byte order (load64_le). In w ^ 0x3030...
 // a digit's byte is its value, 0 to 9, and adding 0x76 sets the high bit of
@@ -261,10 +273,71 @@ exponent_part read_exponent(char* marker) {
   return {after, negative ? -exponent : exponent};
 }
 
-// One conversion at p, where the white space ends, as convert_plain gives
-// it: a decimal number of at most 19 digits, whose value is exact in a
-// double before its power of ten is applied, is converted here; every
-// other text goes to convert_plain.
+// The exact rule: the float nearest exact, which is mantissa * 10^scale
+// or mantissa / 10^-scale rounded once (mantissa <= 2^53, |scale| <= 22),
+// or false at a half-way point.
+[[gnu::always_inline]] inline bool exact_to_float(double exact,
+                                                  std::uint32_t& bits) {
+  if ((std::bit_cast<std::uint64_t>(exact) & below_float_precision) ==
+      half_way) [[unlikely]] {
+    return false;
+  }
+  bits = std::bit_cast<std::uint32_t>(static_cast<float>(exact));
+  return true;
+}
+
+double as_double(std::uint64_t mantissa) {
+  return static_cast<double>(static_cast<std::int64_t>(mantissa));
+}
+
+// The bounded rule: the float nearest mantissa * 10^scale, for 0 <
+// mantissa < 2^63 and scale within the table, or false where a value
+// within the margin rounds otherwise or beyond the largest float.
+bool bounded_to_float(std::uint64_t mantissa, std::ptrdiff_t scale,
+                      std::uint32_t& bits) {
+  const double near =
+      as_double(mantissa) * powers_of_ten_double[scale - min_power];
+  const std::uint64_t at = std::bit_cast<std::uint64_t>(near);
+  if (at >= largest_float_as_double - margin) return false;
+  const float low = static_cast<float>(std::bit_cast<double>(at - margin));
+  const float high = static_cast<float>(std::bit_cast<double>(at + margin));
+  bits = std::bit_cast<std::uint32_t>(low);
+  return bits == std::bit_cast<std::uint32_t>(high);
+}
+
+// A decimal number of at most 19 digits, its mantissa below 2^63, that the
+// common case below does not take: its exponent, if any, is read from q.
+// By the exact rule where it applies, else by the bounded one; the C
+// library where neither is sure.
+conversion convert_scaled(char* p, char* q, const numeral& n,
+                          std::uint32_t sign, char* end) {
+  std::ptrdiff_t scale = -n.after_point;
+  if (*q == 'e' || *q == 'E') {
+    const exponent_part exponent = read_exponent(q);
+    q = exponent.after;
+    scale += exponent.value;
+  }
+  // Zero is zero at any scale, with its sign.
+  if (n.mantissa == 0) return {q, sign};
+  std::uint32_t bits = 0;
+  bool sure = false;
+  if (n.mantissa <= max_exact_mantissa && scale >= -max_exact_power &&
+      scale <= max_exact_power) {
+    const double m = as_double(n.mantissa);
+    sure = exact_to_float(scale < 0 ? m / exact_powers_of_ten[-scale]
+                                    : m * exact_powers_of_ten[scale],
+                          bits);
+  } else if (scale >= min_power && scale <= max_power) {
+    sure = bounded_to_float(n.mantissa, scale, bits);
+  }
+  if (!sure) return by_c_library(p, end);
+  return {q, bits | sign};
+}
+
+// One conversion at p, where the white space ends, as the C library gives
+// it. The common case, a decimal of at most 15 digits without an exponent,
+// goes by the exact rule here; other decimals of at most 19 digits go to
+// convert_scaled, and every other text to the C library.
 [[gnu::always_inline]] inline conversion convert_fast(char* p, char* end) {
   char* q = p;
   std::uint32_t sign = 0;
@@ -275,35 +348,25 @@ exponent_part read_exponent(char* marker) {
     ++q;
   }
   const numeral n = read_numeral(q, end);
-  // No decimal numeral (a sign before text, "inf", "nan", ".", "0x",
-  // text), more than 19 digits, or a value not exact in a double: the
-  // plain form decides.
-  if (static_cast<std::size_t>(n.digits - 1) >= 15) [[unlikely]] {
+  if (static_cast<std::size_t>(n.digits - 1) >= max_exact_digits ||
+      *q == 'e' || *q == 'E') [[unlikely]] {
+    // No decimal numeral (a sign before text, "inf", "nan", ".", "0x",
+    // text), more than 19 digits, or a mantissa of 2^63 or more, which the
+    // signed conversion to a double cannot take: the C library decides.
     if (n.digits == 0 || n.digits > max_digits ||
-        n.mantissa > max_exact_mantissa) {
-      return convert_plain(p, end);
+        n.mantissa > std::uint64_t{std::numeric_limits<std::int64_t>::max()}) {
+      return by_c_library(p, end);
     }
+    return convert_scaled(p, q, n, sign, end);
   }
-
-  // Zero needs nothing special: 0 times or over any power is 0, signed.
-  double exact = static_cast<double>(static_cast<std::int64_t>(n.mantissa));
-  if (*q != 'e' && *q != 'E') [[likely]] {
-    exact /= exact_powers_of_ten[n.after_point];  // at most 10^19
-  } else {
-    const exponent_part exponent = read_exponent(q);
-    q = exponent.after;
-    const std::ptrdiff_t scale = exponent.value - n.after_point;
-    if (scale < -max_exact_power || scale > max_exact_power) {
-      return convert_plain(p, end);
-    }
-    exact = scale < 0 ? exact / exact_powers_of_ten[-scale]
-                      : exact * exact_powers_of_ten[scale];
-  }
-  if ((std::bit_cast<std::uint64_t>(exact) & below_float_precision) == half_way)
+  // At most 15 digits, so at most 15 places after the point.
+  std::uint32_t bits = 0;
+  if (!exact_to_float(
+          as_double(n.mantissa) / exact_powers_of_ten[n.after_point], bits))
       [[unlikely]] {
-    return convert_plain(p, end);
+    return by_c_library(p, end);
   }
-  return {q, std::bit_cast<std::uint32_t>(static_cast<float>(exact)) | sign};
+  return {q, bits | sign};
 }
 
 // White space, as a table: the common case is one character of it.
@@ -322,26 +385,13 @@ char* skip_space(char* p) {
   return p;
 }
 
-template <conversion (*convert)(char*, char*)>
-scanned_float scan_with(char* text, char* end) {
-  const conversion c = convert(skip_space(text), end);
-  if (c.after == nullptr) return {false, 0.0f, 0};
-  return {true, std::bit_cast<float>(c.bits),
-          static_cast<std::size_t>(c.after - text)};
-}
-
-conversion convert_fast_call(char* p, char* end) {
-  return convert_fast(p, end);
-}
-
 }  // namespace
 
 scanned_float scan_float(char* text, char* end) {
-  return scan_with<convert_fast_call>(text, end);
-}
-
-scanned_float scan_float_plain(char* text, char* end) {
-  return scan_with<convert_plain>(text, end);
+  const conversion c = convert_fast(skip_space(text), end);
+  if (c.after == nullptr) return {false, 0.0f, 0};
+  return {true, std::bit_cast<float>(c.bits),
+          static_cast<std::size_t>(c.after - text)};
 }
 
 scanned_run scan_floats(char* text, char* end, std::uint8_t* values,

@@ -2,16 +2,14 @@
 // gives, on every input, without calling it for the forms numbers are
 // written in.
 //
-// Two forms stand side by side. The plain one skips white space and a '+'
-// by hand, converts decimal numbers with fast_float and takes an exponent
-// marker without digits as the C library does; it hands hexadecimal forms,
-// infinities and NaNs to sscanf itself. The fast one reads a decimal
-// number once, and where it has at most 19 digits and a power of ten
-// within 1e+-22 converts it with one correctly rounded double operation,
-// rounded to a float only where that second rounding cannot differ from a
-// direct one; everything else it leaves to the plain form. Nothing is
-// allocated, and the text is only read, but for the newline that a call of
-// sscanf finds a zero in place of while it runs.
+// A fast form stands in front of the C library. It skips white space and
+// reads a decimal number once; where the number has at most 19 digits and
+// a power of ten the float range can use, it converts it through one double
+// multiplication whose error is bounded, wherever no float half-way point
+// lies within that bound. Everything else (hexadecimal forms, infinities,
+// NaNs, longer numbers, numbers near a half-way point) goes to sscanf
+// itself. Nothing is allocated, and the text is only read, but for the
+// newline that a call of sscanf finds a zero in place of while it runs.
 #pragma once
 
 #include <cstddef>
@@ -29,9 +27,6 @@ struct scanned_float {
 // there, as it ends sscanf's. Where sscanf itself is called, a newline in
 // the text is replaced by a zero for the call and then put back.
 scanned_float scan_float(char* text, char* end);
-
-// The same through the plain form alone.
-scanned_float scan_float_plain(char* text, char* end);
 
 // What converting numbers one after another came to.
 struct scanned_run {
