@@ -123,6 +123,13 @@ void write_seeds(const std::filesystem::path& out) {
   straddle += "123\n";
   bump.write("straddle", with_count(2, text(straddle)));
   bump.write("many-lines", with_count(40, text(values(40))));
+  // Both rules of the fast form and their edges: 19 digits, 2^63, powers
+  // of ten at the ends of the table, subnormals, half-way points.
+  bump.write("whole-range",
+             with_count(8, text("1.40129846e-45 -7.00649232e-46 "
+                                "3.40282347e+38 9223372036854775808 "
+                                "1e-64 1234567890123456789e-40\n"
+                                "16777217 0.50000002980232238769531250\n")));
 
   seed_writer run(out / "run");
   run.write("nothing", pair(make_gtk({}), {}));

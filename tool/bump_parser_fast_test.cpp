@@ -53,8 +53,8 @@ namespace {
     std::snprintf(shown, sizeof shown, "%08x/%zu vs %08x/%d", bits(mine.value),
                   mine.consumed, bits(plain.value), plain.consumed);
     return ::testing::AssertionFailure()
-           << "text \"" << std::string(text, size) << "\", " << f.name
-           << ": " << (mine.converted ? "converts" : "fails") << ", sscanf "
+           << "text \"" << std::string(text, size) << "\", " << f.name << ": "
+           << (mine.converted ? "converts" : "fails") << ", sscanf "
            << (plain.converted ? "converts" : "fails") << " (" << shown << ")";
   }
   return ::testing::AssertionSuccess();
@@ -407,8 +407,8 @@ class token_source {
     const bool subnormal = binary_exponent < -126;
     const auto mantissa = static_cast<double>(
         subnormal ? pick(1u << 23) : (1u << 23) + pick(1u << 23));
-    double value = std::ldexp(mantissa + 0.5,
-                              (subnormal ? -126 : binary_exponent) - 23);
+    double value =
+        std::ldexp(mantissa + 0.5, (subnormal ? -126 : binary_exponent) - 23);
     if (pick(4) != 0) {
       const auto steps = static_cast<std::int64_t>(pick(129)) - 64;
       value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(value) +

@@ -13,7 +13,8 @@
 // processor does it: -ffast-math may reorder it, and its start-up code
 // flushes subnormal results to zero, which would seal other values.
 #if defined(__FAST_MATH__)
-#error "Tessera's bump file conversion needs IEEE 754 arithmetic; build without -ffast-math"
+#error \
+    "Tessera's bump file conversion needs IEEE 754 arithmetic; build without -ffast-math"
 #endif
 
 namespace {
@@ -111,16 +112,16 @@ constexpr std::uint64_t half_way = std::uint64_t{1} << 28;
 constexpr std::ptrdiff_t min_power = -64;
 constexpr std::ptrdiff_t max_power = 38;
 constexpr double powers_of_ten_double[] = {
-    1e-64, 1e-63, 1e-62, 1e-61, 1e-60, 1e-59, 1e-58, 1e-57, 1e-56, 1e-55,
-    1e-54, 1e-53, 1e-52, 1e-51, 1e-50, 1e-49, 1e-48, 1e-47, 1e-46, 1e-45,
-    1e-44, 1e-43, 1e-42, 1e-41, 1e-40, 1e-39, 1e-38, 1e-37, 1e-36, 1e-35,
-    1e-34, 1e-33, 1e-32, 1e-31, 1e-30, 1e-29, 1e-28, 1e-27, 1e-26, 1e-25,
-    1e-24, 1e-23, 1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15,
-    1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9, 1e-8, 1e-7, 1e-6, 1e-5, 1e-4,
-    1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
-    1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
-    1e23, 1e24, 1e25, 1e26, 1e27, 1e28, 1e29, 1e30, 1e31, 1e32, 1e33, 1e34,
-    1e35, 1e36, 1e37, 1e38};
+    1e-64, 1e-63, 1e-62, 1e-61, 1e-60, 1e-59, 1e-58, 1e-57, 1e-56, 1e-55, 1e-54,
+    1e-53, 1e-52, 1e-51, 1e-50, 1e-49, 1e-48, 1e-47, 1e-46, 1e-45, 1e-44, 1e-43,
+    1e-42, 1e-41, 1e-40, 1e-39, 1e-38, 1e-37, 1e-36, 1e-35, 1e-34, 1e-33, 1e-32,
+    1e-31, 1e-30, 1e-29, 1e-28, 1e-27, 1e-26, 1e-25, 1e-24, 1e-23, 1e-22, 1e-21,
+    1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10,
+    1e-9,  1e-8,  1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,
+    1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,
+    1e13,  1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22,  1e23,
+    1e24,  1e25,  1e26,  1e27,  1e28,  1e29,  1e30,  1e31,  1e32,  1e33,  1e34,
+    1e35,  1e36,  1e37,  1e38};
 static_assert(std::size(powers_of_ten_double) == max_power - min_power + 1);
 
 // How far the bounded rule's double d = m * 10^k may lie from the exact
@@ -278,8 +279,8 @@ exponent_part read_exponent(char* marker) {
 // or false at a half-way point.
 [[gnu::always_inline]] inline bool exact_to_float(double exact,
                                                   std::uint32_t& bits) {
-  if ((std::bit_cast<std::uint64_t>(exact) & below_float_precision) ==
-      half_way) [[unlikely]] {
+  if ((std::bit_cast<std::uint64_t>(exact) & below_float_precision) == half_way)
+      [[unlikely]] {
     return false;
   }
   bits = std::bit_cast<std::uint32_t>(static_cast<float>(exact));
@@ -348,8 +349,8 @@ conversion convert_scaled(char* p, char* q, const numeral& n,
     ++q;
   }
   const numeral n = read_numeral(q, end);
-  if (static_cast<std::size_t>(n.digits - 1) >= max_exact_digits ||
-      *q == 'e' || *q == 'E') [[unlikely]] {
+  if (static_cast<std::size_t>(n.digits - 1) >= max_exact_digits || *q == 'e' ||
+      *q == 'E') [[unlikely]] {
     // No decimal numeral (a sign before text, "inf", "nan", ".", "0x",
     // text), more than 19 digits, or a mantissa of 2^63 or more, which the
     // signed conversion to a double cannot take: the C library decides.
