@@ -14,8 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "qel_writer.h"
-#include "storage.h"
+#include "tool/qel_writer.h"
+#include "tool/storage.h"
 
 // The largest qel file a table can have: both digests and 4,098 values.
 constexpr std::size_t qel_capacity = qel_header_size + value_table_size;

@@ -7,13 +7,13 @@
 
 #include "crypto/bytes.h"
 #include "crypto/md5.h"
-#include "gtk_reader.h"
 #include "messages.h"
 #include "qel_reader.h"
-#include "run.h"
-#include "sealing_key.h"
-#include "signals.h"
-#include "storage.h"
+#include "tool/gtk_reader.h"
+#include "tool/run.h"
+#include "tool/sealing_key.h"
+#include "tool/signals.h"
+#include "tool/storage.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "crypto/bytes.h"
-#include "gtk_reader.h"
 #include "messages.h"
-#include "run.h"
-#include "signals.h"
-#include "storage.h"
+#include "tool/gtk_reader.h"
+#include "tool/run.h"
+#include "tool/signals.h"
+#include "tool/storage.h"
 
 namespace {
 

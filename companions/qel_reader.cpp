@@ -6,7 +6,8 @@
 #include "crypto/md5.h"
 #include "crypto/rc4.h"
 #include "messages.h"
-#include "sealing_key.h"
+#include "tool/messages.h"
+#include "tool/sealing_key.h"
 
 namespace {
 
