@@ -348,13 +348,24 @@ conversion convert_scaled(char* p, char* q, const numeral& n,
   } else if (*q == '+') {
     ++q;
   }
+  const char* const first = q;
   const numeral n = read_numeral(q, end);
   if (static_cast<std::size_t>(n.digits - 1) >= max_exact_digits || *q == 'e' ||
       *q == 'E') [[unlikely]] {
-    // No decimal numeral (a sign before text, "inf", "nan", ".", "0x",
-    // text), more than 19 digits, or a mantissa of 2^63 or more, which the
-    // signed conversion to a double cannot take: the C library decides.
-    if (n.digits == 0 || n.digits > max_digits ||
+    if (n.digits == 0) {
+      // No decimal numeral. A hexadecimal form ("0x"), an infinity or a NaN
+      // may still follow, and the C library decides those; nothing else
+      // can begin a number (a lone point or sign, a sign before text, any
+      // other character), and the C library would say the same.
+      const char c = *first;
+      if (c == '0' || c == 'i' || c == 'I' || c == 'n' || c == 'N') {
+        return by_c_library(p, end);
+      }
+      return failed;
+    }
+    // More than 19 digits, or a mantissa of 2^63 or more, which the signed
+    // conversion to a double cannot take: the C library decides.
+    if (n.digits > max_digits ||
         n.mantissa > std::uint64_t{std::numeric_limits<std::int64_t>::max()}) {
       return by_c_library(p, end);
     }
