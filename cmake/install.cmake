@@ -1,11 +1,12 @@
-# What `cmake --install` and the Debian package put on a machine: the three
+# What `cmake --install` and the Debian package put on a machine: the four
 # programs, their manual pages, the README, the copyright file and the
 # changelog. Nothing of the tests, the library or the example is installed.
 include(GNUInstallDirs)
 
 # The manual pages, one entry per program, relative to the source tree: a
 # new program's page is one more entry.
-set(TESSERA_MAN_PAGES man/Tessera.1 man/tessera-open.1 man/tessera-table.1)
+set(TESSERA_MAN_PAGES man/Tessera.1 man/tessera-open.1 man/tessera-table.1
+    man/tessera-check.1)
 
 set(TESSERA_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/tessera)
 # Every file and directory gets fixed permissions, so the installing umask
@@ -48,7 +49,7 @@ endfunction()
 
 # The shipped programs: each is installed, stripped of .comment and .note,
 # and built with fixed paths (reproducible.cmake).
-set(TESSERA_PROGRAMS Tessera tessera-open tessera-table)
+set(TESSERA_PROGRAMS Tessera tessera-open tessera-table tessera-check)
 include(${CMAKE_CURRENT_LIST_DIR}/reproducible.cmake)
 install(TARGETS ${TESSERA_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         PERMISSIONS ${TESSERA_PROGRAM_PERMISSIONS})
@@ -115,9 +116,11 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "Tessera seals a list of floating-point values to one enciphered entry-table\n"
   "file (a gtk file): the sealed qel file can be opened only with the same\n"
   "table. tessera-open checks a qel file against its table and prints the\n"
-  "values; tessera-table lists a table's entries, their count first. All\n"
-  "three programs carry the record key and key prefix this package\n"
-  "was built with, and serve only the tables made for those keys.")
+  "values; tessera-table lists a table's entries, their count first;\n"
+  "tessera-check shows where a bump file's values come from and where its\n"
+  "reading skipped text. All four programs carry the record key and key\n"
+  "prefix this package was built with, and serve only the tables made for\n"
+  "those keys.")
 set(CPACK_PACKAGE_CONTACT "${TESSERA_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TESSERA_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

@@ -14,3 +14,7 @@ inline constexpr char damaged_values[] =
 
 // tessera-table
 inline constexpr char table_usage_message[] = "Usage: tessera-table gtk_file\n";
+
+// tessera-check
+inline constexpr char check_usage_message[] =
+    "Usage: tessera-check [--list] gtk_file bump_file\n";

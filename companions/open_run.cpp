@@ -1,46 +1,32 @@
 #include "open_run.h"
 
 #include <bit>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
 #include "crypto/bytes.h"
 #include "crypto/md5.h"
 #include "messages.h"
+#include "program_info.h"
 #include "qel_reader.h"
 #include "tool/gtk_reader.h"
 #include "tool/run.h"
 #include "tool/sealing_key.h"
 #include "tool/signals.h"
 #include "tool/storage.h"
+#include "value_text.h"
 
 namespace {
 
 constexpr int expected_argc = 3;  // the program and two paths
 
-// Nine significant digits tell every float from its neighbours, subnormals
-// included, so the " %f" conversion of the bump parser gives back the same
-// bits.
-constexpr char value_format[] = "%.9g\n";
-
-// What a value that is not finite prints as, spelt here rather than by the
-// C library, which spells it its own way (1.#INF, -nan(ind), or nan for
-// either sign): the text is the same on every platform, and the bump
-// parser reads each back with its sign. A NaN's payload has no text.
-const char* non_finite_line(float value) {
-  const bool negative = std::signbit(value);
-  if (std::isnan(value)) return negative ? "-nan\n" : "nan\n";
-  return negative ? "-inf\n" : "inf\n";
-}
-
-void print_value(float value) {
-  if (std::isfinite(value)) {
-    std::printf(value_format, static_cast<double>(value));
-  } else {
-    static_cast<void>(std::fputs(non_finite_line(value), stdout));
-  }
-}
+constexpr program_info open_info = {
+    "tessera-open", open_usage_message,
+    "Checks that qel_file is whole, was sealed for the table in gtk_file by\n"
+    "a build with the same keys, and was not changed since; then prints its\n"
+    "values, one a line, each as the shortest text that Tessera reads back\n"
+    "to the same value, so the output is a bump file for the same table.\n"
+    "Exit status 0 when every value was printed; 1 after a message.\n"};
 
 bool open_sealed(const char* gtk_path, const char* qel_path) {
   std::uint32_t entry_count = 0;
@@ -56,10 +42,13 @@ bool open_sealed(const char* gtk_path, const char* qel_path) {
   wipe_bytes(sealing_key.data() + key_prefix_size, md5_digest_size);
   if (!opened) return false;
 
+  char text[value_text_size];
   for (std::uint32_t n = 0; n < entry_count; ++n) {
     const float value =
         std::bit_cast<float>(load32_le(value_table + n * word_size));
-    print_value(value);
+    const std::size_t length = value_text(value, text);
+    text[length] = '\n';
+    static_cast<void>(std::fwrite(text, 1, length + 1, stdout));
   }
   // Values that never reached standard output (a full disk) fail the run.
   // No message can say so: messages go to standard output too.
@@ -70,6 +59,8 @@ bool open_sealed(const char* gtk_path, const char* qel_path) {
 
 int run_open(int argc, const char* const* argv) {
   ignore_write_signals();
+  int status = run_failed;
+  if (answer_info_request(open_info, argc, argv, status)) return status;
   if (argc != expected_argc) {
     // Like every message, the usage line is best effort: the status says 1.
     static_cast<void>(std::fputs(open_usage_message, stdout));

@@ -7,6 +7,7 @@
 
 #include "crypto/bytes.h"
 #include "messages.h"
+#include "program_info.h"
 #include "tool/gtk_reader.h"
 #include "tool/run.h"
 #include "tool/signals.h"
@@ -15,6 +16,14 @@
 namespace {
 
 constexpr int expected_argc = 2;  // the program and one path
+
+constexpr program_info table_info = {
+    "tessera-table", table_usage_message,
+    "Lists the entry table of gtk_file as Tessera reads it: the line\n"
+    "\"entry_count N\", then one line per entry, in table order, with its\n"
+    "index from 0, its entry kind in decimal and its entry key in hex.\n"
+    "A bump file for this table holds N values, one per entry.\n"
+    "Exit status 0 when every line was printed; 1 after a message.\n"};
 
 constexpr char count_label[] = "entry_count ";
 constexpr std::size_t count_label_size = sizeof count_label - 1;
@@ -100,6 +109,8 @@ bool list_table(const char* gtk_path) {
 
 int run_table(int argc, const char* const* argv) {
   ignore_write_signals();
+  int status = run_failed;
+  if (answer_info_request(table_info, argc, argv, status)) return status;
   if (argc != expected_argc) {
     // Like every message, the usage line is best effort: the status says 1.
     static_cast<void>(std::fputs(table_usage_message, stdout));

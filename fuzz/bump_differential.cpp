@@ -1,6 +1,7 @@
 // Differential fuzzer for the bump parser: the tool's reader and
 // conversion (parse_bump_stream) against the plain fgets + sscanf loop
-// (tests/support/bump_reference) on the same bytes.
+// (tests/support/bump_reference) and against tessera-check's walk
+// (companions/bump_walk) on the same bytes.
 //
 // Input: the first two bytes give entry_count (little-endian, taken modulo
 // 4,099, so 0 to 4,098); the rest is the bump file. Both parsers read it
@@ -8,6 +9,8 @@
 // difference: the same outcome (so the same message, or none), and the same
 // value table byte for byte (so the same values, bits included, in the same
 // order, and the same count: both tables start filled with one pattern).
+// The walk must agree the same way, give every value a place after the one
+// before it, and keep at most its fixed number of skips.
 // Each conversion of every piece fgets gives is also checked against sscanf
 // on its own, character counts included.
 #include <cstddef>
@@ -17,6 +20,7 @@
 #include <cstring>
 
 #include "bump_reference.h"
+#include "companions/bump_walk.h"
 #include "tool/bump_parser.h"
 #include "tool/float_scan.h"
 #include "tool/storage.h"
@@ -87,6 +91,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (fast != plain) std::abort();
   if (std::memcmp(fast_table, plain_table, sizeof fast_table) != 0)
     std::abort();
+
+  static std::uint8_t walk_table[value_table_size];
+  static bump_walk walk;
+  std::memset(walk_table, 0xA5, sizeof walk_table);
+  std::FILE* c = stream_of(data, size);
+  walk_bump_stream(c, entry_count, walk_table, line_area, walk);
+  static_cast<void>(std::fclose(c));
+  if (walk.outcome != fast) std::abort();
+  if (std::memcmp(fast_table, walk_table, sizeof fast_table) != 0) std::abort();
+  for (std::uint32_t n = 1; n < walk.values; ++n) {
+    const bump_place& before = walk.value_places[n - 1];
+    const bump_place& at = walk.value_places[n];
+    if (at.line < before.line ||
+        (at.line == before.line && at.column <= before.column))
+      std::abort();
+  }
+
   check_conversions(data, size);
   return 0;
 }

@@ -7,7 +7,8 @@ example_bump=$source/example/example.bump
 # Runs the programs in BIN on the example, from DIR, away from the build
 # tree: seals it, opens the sealed file and seals what tessera-open printed
 # again, which must give the same bytes; tessera-table's first line names
-# as many entries as tessera-open printed values.
+# as many entries as tessera-open printed values; tessera-check finds the
+# example sealable, and the same file with one value short not.
 #   check_programs BIN DIR
 check_programs() {
   local bin=$1 dir=$2 out
@@ -27,6 +28,13 @@ check_programs() {
   [ "${listing%%$'\n'*}" = "entry_count $values" ] || {
     echo "tessera-table's first line is not 'entry_count $values': $listing"
     return 1; }
+  out=$("$bin/tessera-check" "$example_gtk" "$example_bump") || {
+    echo "tessera-check refused the example: $out"; return 1; }
+  head -n -1 "$dir/opened.bump" > "$dir/short.bump"
+  out=$("$bin/tessera-check" "$example_gtk" "$dir/short.bump") && {
+    echo "tessera-check accepted a bump file one value short"; return 1; }
+  [ "${out%%$'\n'*}" = "$dir/short.bump: 1 value missing" ] ||
+    { echo "unexpected tessera-check output: $out"; return 1; }
   # A damaged file is refused in the installed program's words too: one
   # byte more than the table allows.
   { cat "$dir/example.qel"; printf x; } > "$dir/extended.qel"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# `cmake --install` into a fresh prefix installs the three programs, their
+# `cmake --install` into a fresh prefix installs the four programs, their
 # manual pages (which `man` finds there), the README, the copyright file and
 # the changelog, and nothing else; the installed programs list, seal and
 # open the example.
@@ -16,12 +16,14 @@ prefix=$work/prefix
   { cat "$work/install.log"; exit 1; }
 
 expected="./bin/Tessera
+./bin/tessera-check
 ./bin/tessera-open
 ./bin/tessera-table
 ./share/doc/tessera/README.md
 ./share/doc/tessera/changelog.gz
 ./share/doc/tessera/copyright
 ./share/man/man1/Tessera.1.gz
+./share/man/man1/tessera-check.1.gz
 ./share/man/man1/tessera-open.1.gz
 ./share/man/man1/tessera-table.1.gz"
 installed=$(cd "$prefix" && find . ! -type d | LC_ALL=C sort)
@@ -32,8 +34,8 @@ fi
 check_docs "$prefix/share/doc/tessera"
 check_man "$prefix/bin" "$prefix/share/man"
 [ -x "$prefix/bin/Tessera" ] && [ -x "$prefix/bin/tessera-open" ] &&
-  [ -x "$prefix/bin/tessera-table" ]
+  [ -x "$prefix/bin/tessera-table" ] && [ -x "$prefix/bin/tessera-check" ]
 
 cd "$work"
 check_programs "$prefix/bin" "$work"
-echo "installed programs list, seal and open $example_gtk"
+echo "installed programs list, check, seal and open $example_gtk"

@@ -149,6 +149,85 @@ TEST_F(open_test, PrintedValuesSealBackToTheSameFile) {
   }
 }
 
+// Each value prints as the shortest text that reads back to its bits: the
+// fewest significant digits of "%.1g" to "%.9g" that do.
+TEST_F(open_test, ValuesPrintAsTheirShortestText) {
+  using limits = std::numeric_limits<float>;
+  struct shortest_case {
+    float value;
+    const char* line;
+  };
+  const shortest_case cases[] = {
+      {0.001f, "0.001"},
+      {6.02e23f, "6.02e+23"},
+      {0.1f, "0.1"},
+      {-2.25f, "-2.25"},
+      {300.0f, "3e+02"},
+      {16777216.0f, "16777216"},
+      {0.0f, "0"},
+      {-0.0f, "-0"},
+      {limits::denorm_min(), "1e-45"},
+      {-limits::denorm_min(), "-1e-45"},
+      {std::bit_cast<float>(std::uint32_t{0x007FFFFF}), "1.1754942e-38"},
+      {limits::min(), "1.1754944e-38"},
+      {limits::max(), "3.4028235e+38"},
+      {std::nextafter(1.0f, 2.0f), "1.0000001"},
+      {1.0f / 3.0f, "0.33333334"},
+  };
+  std::vector<gtk_entry> entries;
+  std::vector<float> values;
+  std::string want;
+  for (const shortest_case& c : cases) {
+    entries.push_back(
+        {1, 0x5EED0000u + static_cast<std::uint32_t>(entries.size())});
+    values.push_back(c.value);
+    want += std::string(c.line) + "\n";
+  }
+  const std::string gtk = write_file("table.gtk", make_gtk(entries));
+  const std::string q =
+      write_file("sealed.qel", model_qel(entry_keys(entries), values));
+  const process_result opened = open_tool({gtk, q});
+  EXPECT_EQ(opened.status, 0);
+  EXPECT_EQ(opened.out, want);
+}
+
+// No line is longer than it must be: one significant digit fewer than
+// printed never reads back to the value. Over a large table of values from
+// the whole range.
+TEST_F(open_test, NoPrintedValueHasADigitTooMany) {
+  std::mt19937 rng(20261213);
+  const std::vector<gtk_entry> entries = random_entries(rng, most_entries);
+  const std::vector<float> values = table_values(rng, most_entries);
+  const std::string gtk = write_file("table.gtk", make_gtk(entries));
+  const std::string q =
+      write_file("sealed.qel", model_qel(entry_keys(entries), values));
+  const process_result opened = open_tool({gtk, q});
+  ASSERT_EQ(opened.status, 0);
+  const std::vector<std::string> lines = lines_of(opened.out);
+  ASSERT_EQ(lines.size(), values.size());
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (!std::isfinite(values[k])) continue;
+    SCOPED_TRACE(lines[k]);
+    const std::string mantissa = lines[k].substr(0, lines[k].find('e'));
+    int digits = 0;
+    bool leading = true;
+    for (const char c : mantissa) {
+      if (c < '0' || c > '9') continue;
+      if (c == '0' && leading) continue;
+      leading = false;
+      ++digits;
+    }
+    // %g drops trailing zeros, so a line's significant digits are at most
+    // the precision it was printed with.
+    if (digits <= 1) continue;
+    char fewer[512];  // what %g may write of any double
+    std::snprintf(fewer, sizeof fewer, "%.*g", digits - 1,
+                  static_cast<double>(values[k]));
+    EXPECT_NE(bits_of(std::strtof(fewer, nullptr)), bits_of(values[k]))
+        << fewer << " reads back too";
+  }
+}
+
 // Values that are not finite print in one spelling on every platform, with
 // their sign, whatever the C library's printf would make of them. A NaN's
 // payload has no text: every NaN prints as nan or -nan, which read back as
@@ -168,7 +247,7 @@ TEST_F(open_test, ValuesThatAreNotFinitePrintWithTheirSign) {
       {0xFFFFFFFF, "-nan", 0xFFC00000},
       {0x7FBFFFFF, "nan", 0x7FC00000},
       {0x80000000, "-0", 0x80000000},
-      {0xFF7FFFFF, "-3.40282347e+38", 0xFF7FFFFF},
+      {0xFF7FFFFF, "-3.4028235e+38", 0xFF7FFFFF},
   };
   std::vector<gtk_entry> entries;
   std::vector<float> values;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # `cpack -G DEB` makes one Debian package with the right metadata, holding
-# the three programs, their manual pages, the README, the copyright file and
+# the four programs, their manual pages, the README, the copyright file and
 # the changelog under /usr and nothing else, dated by SOURCE_DATE_EPOCH or
 # else the changelog, and the same under any umask; unpacked with dpkg-deb
 # -x into a fresh root, `man` finds the pages there and the packaged
@@ -83,12 +83,14 @@ depends=$(field Depends)
   { echo "Depends: '$depends'"; fail=1; }
 
 expected="./usr/bin/Tessera
+./usr/bin/tessera-check
 ./usr/bin/tessera-open
 ./usr/bin/tessera-table
 ./usr/share/doc/tessera/README.md
 ./usr/share/doc/tessera/changelog.gz
 ./usr/share/doc/tessera/copyright
 ./usr/share/man/man1/Tessera.1.gz
+./usr/share/man/man1/tessera-check.1.gz
 ./usr/share/man/man1/tessera-open.1.gz
 ./usr/share/man/man1/tessera-table.1.gz"
 dpkg-deb -x "$deb" "$work/root"

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bump_reference.h"
+#include "bump_texts.h"
 #include "crypto/bytes.h"
 #include "tool/bump_parser.h"
 #include "tool/float_scan.h"
@@ -295,141 +296,6 @@ TEST(BumpScan, AZeroByteEndsTheText) {
   }
 }
 
-// Tokens of five kinds, the first three after the probe that checked the
-// rules: free text over the characters that matter to the conversion,
-// decimal numbers with long mantissas and exponents (sometimes with no
-// digits) and a trailing character, long digit strings at the edges of the
-// float range; floats from the whole range as they are printed; and the
-// half-way points between floats and their close neighbours, where the
-// fast form must hand the number on or round it as the C library does.
-class token_source {
- public:
-  explicit token_source(unsigned seed) : rng_(seed) {}
-
-  std::string next() {
-    std::string t;
-    if (pick(4) == 0) t += spaces[pick(sizeof spaces - 1)];
-    switch (pick(5)) {
-      case 0:
-        free_text(t);
-        break;
-      case 1:
-        decimal(t);
-        break;
-      case 2:
-        edge(t);
-        break;
-      case 3:
-        printed_float(t);
-        break;
-      default:
-        near_half_way(t);
-        break;
-    }
-    return t;
-  }
-
- private:
-  // With the characters either side of the digits, which a test of eight
-  // at a time could take for digits.
-  static constexpr char alphabet[] = "0123456789.eE+-xXpPinfaINFA(),\t\n /:";
-  static constexpr char spaces[] = " \t\v\f\r\n";
-  static constexpr char trailing[] = "eE+-.x,5 \tpi/:\x7f\xb0\xba";
-
-  std::size_t pick(std::size_t n) {
-    return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_);
-  }
-  void digits(std::string& t, std::size_t count) {
-    for (std::size_t n = 0; n < count; ++n)
-      t += static_cast<char>('0' + pick(10));
-  }
-  void free_text(std::string& t) {
-    const std::size_t length = 1 + pick(12);
-    for (std::size_t n = 0; n < length; ++n) {
-      t += alphabet[pick(sizeof alphabet - 1)];
-    }
-  }
-  void decimal(std::string& t) {
-    if (pick(3) == 0) t += pick(2) ? '-' : '+';
-    digits(t, pick(12));
-    if (pick(2)) {
-      t += '.';
-      digits(t, pick(12));
-    }
-    if (pick(2)) {
-      t += pick(2) ? 'e' : 'E';
-      if (pick(2)) t += pick(2) ? '-' : '+';
-      if (pick(5)) t += std::to_string(pick(60));
-    }
-    if (pick(2)) t += trailing[pick(sizeof trailing - 1)];
-  }
-  void edge(std::string& t) {
-    static const char* const stems[] = {
-        "3.40282356779733661637539395458142568",  // half-way to overflow
-        "1.17549435082228750796873653722224568",  // smallest normal
-        "1.40129846432481707092372958328991613",  // smallest subnormal
-        "7.00649232162408535461864791644958065",  // half of it
-        "16777216",
-        "0.1000000000000000055511151231257827021181583404541015"};
-    if (pick(4) == 0) t += '-';
-    t += stems[pick(std::size(stems))];
-    digits(t, pick(8));
-    static const char* const exponents[] = {"e38", "e-38", "e-45", "e-46",
-                                            "",    "e+38", "e-39", "e37"};
-    t += exponents[pick(std::size(exponents))];
-    if (pick(3) == 0) t += trailing[pick(sizeof trailing - 1)];
-  }
-
-  // Any finite float, subnormals included, drawn as a bit pattern and
-  // printed as tessera-open and the benchmarks print them.
-  void printed_float(std::string& t) {
-    float value = 0;
-    do {
-      value = std::bit_cast<float>(static_cast<std::uint32_t>(rng_()));
-    } while (!std::isfinite(value));
-    static const char* const formats[] = {"%.8e", "%.9g", "%.6g", "%.3e"};
-    char text[48];
-    std::snprintf(text, sizeof text, formats[pick(std::size(formats))],
-                  static_cast<double>(value));
-    t += text;
-  }
-
-  // A float's half-way point to its neighbour, anywhere in the float range
-  // (subnormals and the point half-way to infinity included), or a double
-  // a few dozen units in the last place from it, written with 14 to 19
-  // significant digits: the numbers whose double product lies within, at or
-  // just beyond the fast form's margin, and now and then nudged by one in
-  // the last digit.
-  void near_half_way(std::string& t) {
-    // A float's significand has 24 bits: m + 0.5 is half-way to m + 1. The
-    // subnormals have 23 at the exponent of the smallest normal.
-    const int binary_exponent = static_cast<int>(pick(278)) - 150;
-    const bool subnormal = binary_exponent < -126;
-    const auto mantissa = static_cast<double>(
-        subnormal ? pick(1u << 23) : (1u << 23) + pick(1u << 23));
-    double value =
-        std::ldexp(mantissa + 0.5, (subnormal ? -126 : binary_exponent) - 23);
-    if (pick(4) != 0) {
-      const auto steps = static_cast<std::int64_t>(pick(129)) - 64;
-      value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(value) +
-                                    static_cast<std::uint64_t>(steps));
-    }
-    if (pick(4) == 0) value = -value;
-    char text[48];
-    std::snprintf(text, sizeof text, pick(2) ? "%.*g" : "%.*e",
-                  static_cast<int>(13 + pick(6)), value);
-    t += text;
-    if (pick(3) == 0) {
-      std::size_t last = t.find_last_of("0123456789", t.find_first_of("eE"));
-      if (last != std::string::npos) {
-        t[last] = t[last] == '9' ? '8' : static_cast<char>(t[last] + 1);
-      }
-    }
-  }
-
-  std::mt19937_64 rng_;
-};
-
 // Three million tokens a run, a fifth of them near half-way points, each
 // against sscanf; the seeds are fixed so a failure repeats.
 TEST(BumpScan, GeneratedTokensMatchSscanf) {
@@ -446,44 +312,6 @@ TEST(BumpScan, GeneratedTokensMatchSscanf) {
       }
     }
   }
-}
-
-// A stream over bytes: a real temporary file, so that reads behave as
-// they do on a bump file.
-std::FILE* stream_of(const std::string& bytes) {
-  std::FILE* file = std::tmpfile();
-  if (file == nullptr) return nullptr;
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::rewind(file);
-  return file;
-}
-
-// A stream that gives its bytes in chunks of the given size and fails with
-// EIO once fail_at bytes have been given (never, if beyond the end).
-struct failing_source {
-  std::string bytes;
-  std::size_t position = 0;
-  std::size_t fail_at = 0;
-  std::size_t chunk = 0;
-};
-
-ssize_t failing_read(void* cookie, char* out, std::size_t size) {
-  auto& s = *static_cast<failing_source*>(cookie);
-  if (s.position >= s.fail_at) {
-    errno = EIO;
-    return -1;
-  }
-  std::size_t n = std::min(
-      {size, s.chunk, s.fail_at - s.position, s.bytes.size() - s.position});
-  std::memcpy(out, s.bytes.data() + s.position, n);
-  s.position += n;
-  return static_cast<ssize_t>(n);
-}
-
-std::FILE* failing_stream(failing_source& source) {
-  cookie_io_functions_t io{};
-  io.read = failing_read;
-  return fopencookie(&source, "r", io);
 }
 
 // The pieces fgets gives: their bytes up to what it read, measured with
@@ -553,61 +381,6 @@ std::vector<std::string> reader_pieces(const piece_source& source,
     }
   }
   return pieces;
-}
-
-// Bump texts built to cross the piece size and fill many reads: lines of
-// every length around 32,767 characters, numbers straddling a cut, runs of
-// thousands of short lines, lines of text, zero bytes, carriage returns,
-// blank lines, a last line without a newline.
-std::string random_text(std::mt19937_64& rng) {
-  const auto pick = [&](std::size_t n) {
-    return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
-  };
-  static const char* const short_lines[] = {
-      "1",   "-2.5",    "abc 1 2 3", " x 4", "\t-7e3", "",     "   ",
-      "inf", "0x1p3 9", "nan(1) 2",  "+.5",  "1e",     "5 \r", "z"};
-  std::string text;
-  const std::size_t lines = pick(6);
-  for (std::size_t l = 0; l < lines; ++l) {
-    switch (pick(7)) {
-      case 0: {  // a line near the piece size, ending in a number
-        const std::size_t length = line_size - 8 + pick(16);
-        text.append(length - 6, ' ');
-        text += "123456";
-        break;
-      }
-      case 1: {  // more than two pieces of numbers
-        while (text.size() % (3 * line_size) < 2 * line_size + 100) {
-          text += std::to_string(pick(100000));
-          text += pick(8) ? ' ' : '\t';
-        }
-        break;
-      }
-      case 2:
-        text += std::string("1 2\0 3", 6);
-        break;
-      case 3:
-        text += "4.5\r";
-        break;
-      case 4:  // many short lines, over several reads
-        for (std::size_t n = 1 + pick(9000); n > 0; --n) {
-          text += short_lines[pick(std::size(short_lines))];
-          text += '\n';
-        }
-        break;
-      default:
-        for (std::size_t n = pick(5); n > 0; --n) {
-          text += std::to_string(static_cast<int>(pick(2000)) - 1000);
-          text += '.';
-          text += std::to_string(pick(100));
-          text += ' ';
-        }
-        if (pick(4) == 0) text += "x 7";
-        break;
-    }
-    if (l + 1 < lines || pick(2)) text += '\n';
-  }
-  return text;
 }
 
 TEST(BumpPieces, CutAsFgetsCuts) {

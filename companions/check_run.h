@@ -1,0 +1,26 @@
+// The entry function of tessera-check: tessera-check [--list] gtk_file
+// bump_file.
+//
+// Reads gtk_file exactly as Tessera does (same checks, same messages) and
+// bump_file as Tessera does (bump_walk.h), writes nothing, and prints on
+// standard output, one line each:
+//
+//   bump_file:LINE:COLUMN: ...   every place where the reading skipped text
+//                                (the first 100; then how many more), and
+//                                where the first value beyond the table is
+//   bump_file: ...               how many values are missing, if any
+//   bump_file: ...               the outcome: the values read, the entries
+//                                the table has, and whether Tessera would
+//                                seal the file
+//
+// With --list, one line per entry comes before the count and the outcome:
+// index, entry kind, entry key (as tessera-table prints them), the value as
+// it would be sealed (as tessera-open prints it) and LINE:COLUMN where it
+// began, or "missing".
+//
+// The return value is the exit status: 0 exactly when Tessera would write a
+// qel file from these two inputs, 1 otherwise, also when standard output
+// could not take every line.
+#pragma once
+
+int run_check(int argc, const char* const* argv);

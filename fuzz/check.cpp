@@ -1,0 +1,118 @@
+// Fuzzes tessera-check, run_check, on an arbitrary gtk file and bump file,
+// beside a whole Tessera run on the same two files.
+//
+// Input layout: as the run harness's (fuzz/run.cpp), whose seeds it
+// shares: bytes 0-3 little-endian give the gtk file's size (cut to what is
+// there); the gtk file follows, and the rest is the bump file. An input of
+// odd size is checked with --list.
+//
+// Beyond "no crash, no sanitizer report, no leak" it asserts:
+// - tessera-check's status is Tessera's (the qel file is always one that
+//   can be written), and it writes no file;
+// - where Tessera's one message is about the gtk file or opening the bump
+//   file, tessera-check prints exactly that message; where it is about the
+//   bump file's count or reading, tessera-check's last line names it;
+// - where Tessera seals, the last line says it would;
+// - the output stays bounded whatever the bump file holds: at most the 100
+//   kept skips, one line for the rest, one on the count and the outcome
+//   (and one per entry with --list), none longer than 400 bytes.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "companions/bump_walk.h"
+#include "companions/check_run.h"
+#include "crypto/bytes.h"
+#include "fuzz_support.h"
+#include "tool/messages.h"
+#include "tool/run.h"
+
+namespace {
+
+constexpr std::size_t size_field = 4;  // the gtk file's size, little-endian
+constexpr std::size_t longest_line = 400;
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    const std::size_t end = text.find('\n', from);
+    fuzz_check(end != std::string::npos, "output does not end in a newline");
+    lines.push_back(text.substr(from, end - from));
+    from = end + 1;
+  }
+  return lines;
+}
+
+bool ends_with(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Tessera's message, its newline dropped, in tessera-check's last line.
+std::string inline_message(const std::string& message) {
+  return "(" + message.substr(0, message.size() - 1) + ")";
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  if (size < size_field) return -1;  // not in the layout; libFuzzer drops it
+  const std::size_t rest = size - size_field;
+  const std::size_t gtk_size = std::min<std::size_t>(load32_le(data), rest);
+  const std::uint8_t* gtk_data = data + size_field;
+  const std::size_t bump_size = rest - gtk_size;
+
+  const std::string gtk = fuzz_dir() + "/input.gtk";
+  const std::string bump = fuzz_dir() + "/input.bump";
+  const std::string qel = fuzz_dir() + "/output.qel";
+  write_bytes(gtk, gtk_data, gtk_size);
+  write_bytes(bump, gtk_data + gtk_size, bump_size);
+  static_cast<void>(std::remove(qel.c_str()));
+
+  const bool list = size % 2 == 1;
+  std::vector<const char*> check_argv = {"tessera-check"};
+  if (list) check_argv.push_back("--list");
+  check_argv.push_back(gtk.c_str());
+  check_argv.push_back(bump.c_str());
+  begin_capture();
+  const int checked =
+      run_check(static_cast<int>(check_argv.size()), check_argv.data());
+  const std::string said = end_capture();
+  fuzz_check(!file_exists(qel), "tessera-check wrote a file");
+
+  const char* seal_argv[] = {"Tessera", gtk.c_str(), bump.c_str(), qel.c_str()};
+  begin_capture();
+  const int sealed = run_tessera(4, seal_argv);
+  const std::string message = end_capture();
+
+  fuzz_check(checked == sealed, "tessera-check's status is not Tessera's:",
+             said + "/ Tessera: " + message);
+  const std::vector<std::string> lines = lines_of(said);
+  fuzz_check(!lines.empty(), "tessera-check printed nothing");
+  const std::string& last = lines.back();
+  if (sealed == run_succeeded) {
+    fuzz_check(ends_with(last, ": Tessera would seal it"),
+               "no seal in the last line:", last);
+  } else if (message == message_for(wrong_entry_count, bump) ||
+             message == message_for(read_failed, bump)) {
+    fuzz_check(ends_with(last, inline_message(message)),
+               "Tessera's message is not in the last line:", last);
+  } else {
+    fuzz_check(said == message, "not Tessera's message:", said);
+  }
+
+  std::size_t most_lines = kept_skips + 3;
+  if (list) most_lines += value_capacity;
+  fuzz_check(lines.size() <= most_lines,
+             "too many lines:", std::to_string(lines.size()));
+  for (const std::string& line : lines) {
+    fuzz_check(line.size() <= longest_line + gtk.size() + bump.size(),
+               "a line too long:", line);
+  }
+  return 0;
+}
