@@ -83,13 +83,13 @@ constexpr cycle_sums cycle_sums_avx2 = make_cycle_sums();
                       _mm256_permute2x128_si256(ys, zs, 0x31));
 }
 
-// chains pairs of records, each pair in its own register. The 32 cycles of
-// a register are one chain of dependent steps, each too small to keep the
-// processor's vector units busy while it waits for the one before, so a
-// second independent chain runs in the gaps of the first: four records take
-// far less than twice as long as two (docs/performance.md). The cycle is
-// unrolled in full: at any smaller factor g++ 12 leaves the two-chain loop
-// rolled, with register copies and a branch each cycle.
+// chains pairs of records, each pair in its own register. The 32 cycles of a
+// register are one chain of dependent steps, each too small to keep the
+// processor's vector units busy while it waits for the one before, so a second
+// independent chain runs in the gaps of the first: four records take far less
+// than twice as long as two (docs/performance.md, "Every form in a file of its
+// own"). The cycle is unrolled in full: at any smaller factor g++ 12 leaves the
+// two-chain loop rolled, with register copies and a branch each cycle.
 template <std::size_t chains>
 [[gnu::target("avx2")]] void decipher_pairs(std::uint8_t* records) {
   __m256i y[chains];

@@ -99,12 +99,13 @@ namespace {
                            _mm512_permutex2var_epi64(ys, second_pair, zs));
 }
 
-// chains groups of four records, each group in its own register; the last
-// group holds in_last records (1 to 4), the others four. As with AVX2, a
-// second chain runs in the gaps of the first; a third brings nothing more
-// (docs/performance.md). The sum is counted down in a register, one
-// subtraction a cycle, unrolled by eight, which measured fewer instructions
-// and less time than the cycle unrolled in full with each sum a constant.
+// chains groups of four records, each group in its own register; the last group
+// holds in_last records (1 to 4), the others four. As with AVX2, a second chain
+// runs in the gaps of the first; a third brings nothing more
+// (docs/performance.md, "Every form in a file of its own"). The sum is counted
+// down in a register, one subtraction a cycle, unrolled by eight, which
+// measured fewer instructions and less time than the cycle unrolled in full
+// with each sum a constant.
 template <std::size_t chains>
 [[TESSERA_AVX512, gnu::always_inline]] inline void decipher_fours(
     std::uint8_t* records, std::size_t in_last) {
