@@ -53,7 +53,9 @@ template <std::size_t chains>
     }
     // Seen through an empty asm each cycle's sum is unknown to the
     // compiler, which would otherwise make it a constant of its own,
-    // loaded with two instructions where one subtraction does.
+    // loaded with two instructions where one subtraction does; volatile,
+    // or it hoists all 32 out of the loop over records and spills them
+    // (docs/performance.md, "Every form in a file of its own").
     sum = vsubq_u32(sum, step);
     asm volatile("" : "+w"(sum));
   }
