@@ -10,8 +10,9 @@
 //       runs PROGRAM (a path) single-stepped under ptrace, output to
 //       /dev/null, and prints the instructions it executed in all and those
 //       at addresses LO to HI - 1 of PROGRAM (hexadecimal, as nm prints
-//       them). This counts code callgrind cannot run (AVX-512) exactly, on
-//       the processor itself.
+//       them). LO and HI may be lists, LO1,LO2,... and HI1,HI2,...: the
+//       instructions in any of the ranges are counted. This counts code
+//       callgrind cannot run (AVX-512) exactly, on the processor itself.
 #include <fcntl.h>
 #include <sys/ptrace.h>
 #include <sys/user.h>
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "bump_reference.h"
 #include "fixtures.h"
@@ -116,7 +118,20 @@ std::uint64_t load_address(pid_t child, const char* program) {
   return found;
 }
 
-int count_steps(std::uint64_t lo, std::uint64_t hi, char** argv) {
+// The hexadecimal numbers of a comma-separated list.
+std::vector<std::uint64_t> addresses(const char* list) {
+  std::vector<std::uint64_t> out;
+  for (const char* p = list;;) {
+    char* end = nullptr;
+    out.push_back(std::strtoull(p, &end, 16));
+    if (*end != ',') return out;
+    p = end + 1;
+  }
+}
+
+int count_steps(const std::vector<std::uint64_t>& lo,
+                const std::vector<std::uint64_t>& hi, char** argv) {
+  if (lo.size() != hi.size()) return 2;
   const pid_t child = fork();
   if (child == 0) {
     const int null = open("/dev/null", O_WRONLY);
@@ -142,7 +157,12 @@ int count_steps(std::uint64_t lo, std::uint64_t hi, char** argv) {
     const auto rip = static_cast<std::uint64_t>(ptrace(
         PTRACE_PEEKUSER, child, reinterpret_cast<void*>(rip_at), nullptr));
     ++all;
-    if (rip - base >= lo && rip - base < hi) ++inside;
+    for (std::size_t r = 0; r < lo.size(); ++r) {
+      if (rip - base >= lo[r] && rip - base < hi[r]) {
+        ++inside;
+        break;
+      }
+    }
     ptrace(PTRACE_SINGLESTEP, child, nullptr,
            reinterpret_cast<void*>(static_cast<long>(pass_signal)));
     waitpid(child, &status, 0);
@@ -167,8 +187,7 @@ int main(int argc, char** argv) {
     return best_time(std::atoi(argv[2]), argv + 3);
   }
   if (argc >= 5 && std::strcmp(argv[1], "steps") == 0) {
-    return count_steps(std::strtoull(argv[2], nullptr, 16),
-                       std::strtoull(argv[3], nullptr, 16), argv + 4);
+    return count_steps(addresses(argv[2]), addresses(argv[3]), argv + 4);
   }
   std::fputs("usage: see the comment at the top of bench_tool.cpp\n", stderr);
   return 2;

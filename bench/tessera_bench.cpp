@@ -21,6 +21,7 @@
 #include "crypto/md5.h"
 #include "crypto/rc4.h"
 #include "crypto/tea.h"
+#include "crypto/tea_forms.h"
 #include "fixtures.h"
 #include "tool/bump_parser.h"
 #include "tool/gtk_reader.h"
@@ -248,7 +249,7 @@ void tea_records(benchmark::State& state,
                           static_cast<std::int64_t>(at_once));
 }
 
-#if TESSERA_TEA_X86
+#if TESSERA_X86_64_FORMS
 // The AVX-512F and the AVX2 form on batches of records as the gtk reader
 // hands them over, called in turn, each on its own table.
 void tea_avx512_avx2_pair(benchmark::State& state) {
@@ -427,8 +428,8 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("tea/portable_batch",
                                tea_records<slots_per_read>,
                                decipher_records_portable);
-#if TESSERA_TEA_X86
-  if (tea_avx2_usable()) {
+#if TESSERA_X86_64_FORMS
+  if (cpu_has_avx2()) {
     benchmark::RegisterBenchmark("tea/avx2_one", tea_records<1>,
                                  decipher_records_avx2);
     benchmark::RegisterBenchmark("tea/avx2_pairs", tea_records<2>,
@@ -438,7 +439,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("tea/avx2_batch", tea_records<slots_per_read>,
                                  decipher_records_avx2);
   }
-  if (tea_avx512_usable()) {
+  if (cpu_has_avx512f()) {
     benchmark::RegisterBenchmark("tea/avx512_one", tea_records<1>,
                                  decipher_records_avx512);
     benchmark::RegisterBenchmark("tea/avx512_fours", tea_records<4>,
@@ -446,7 +447,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("tea/avx512_batch",
                                  tea_records<slots_per_read>,
                                  decipher_records_avx512);
-    if (tea_avx2_usable()) {
+    if (cpu_has_avx2()) {
       benchmark::RegisterBenchmark("tea/paired/avx512_avx2",
                                    tea_avx512_avx2_pair);
     }

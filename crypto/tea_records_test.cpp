@@ -1,5 +1,5 @@
 // decipher_record and decipher_records, which decipher blocks side by side
-// (portable and, on x86-64, AVX2 and AVX-512F), held against the scalar
+// in every form of the build (tea_forms.h), held against the scalar
 // decipher_block one block after another and against the test-side
 // encipher. Each form is its own test case; a form the processor lacks is
 // skipped, saying so.
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "crypto/tea.h"
+#include "crypto/tea_forms.h"
 #include "gtk_writer.h"
 
 namespace {
@@ -47,31 +48,29 @@ bytes random_records(std::size_t count, std::mt19937& rng) {
 
 struct form {
   const char* name;
-  void (*decipher)(std::uint8_t*, std::size_t);
+  records_function decipher;
   bool (*usable)();
-  const char* needs;  // what the processor must have
 };
 
 // So that a failure names the form rather than dumping its bytes.
 void PrintTo(const form& f, std::ostream* out) { *out << f.name; }
 
-bool always() { return true; }
-
-const form forms[] = {
-    {"dispatched", decipher_records, always, ""},
-    {"portable", decipher_records_portable, always, ""},
-#if TESSERA_TEA_X86
-    {"avx2", decipher_records_avx2, tea_avx2_usable, "AVX2"},
-    {"avx512", decipher_records_avx512, tea_avx512_usable, "AVX-512F"},
-#endif
-};
+// decipher_records as the tool calls it, then every form of the build.
+std::vector<form> all_forms() {
+  std::vector<form> forms = {
+      {"dispatched", decipher_records, cpu_has_baseline}};
+  for (const tea_form& f : tea_forms) {
+    forms.push_back({f.name, f.decipher, f.usable});
+  }
+  return forms;
+}
 
 class TeaRecordsForm : public testing::TestWithParam<form> {
  protected:
   void SetUp() override {
     if (!GetParam().usable()) {
-      GTEST_SKIP() << "this processor has no " << GetParam().needs
-                   << ", so the " << GetParam().name << " form cannot run";
+      GTEST_SKIP() << "this processor lacks what the " << GetParam().name
+                   << " form needs";
     }
   }
   void decipher(std::uint8_t* records, std::size_t count) const {
@@ -79,7 +78,7 @@ class TeaRecordsForm : public testing::TestWithParam<form> {
   }
 };
 
-INSTANTIATE_TEST_SUITE_P(Forms, TeaRecordsForm, testing::ValuesIn(forms),
+INSTANTIATE_TEST_SUITE_P(Forms, TeaRecordsForm, testing::ValuesIn(all_forms()),
                          [](const auto& param_info) {
                            return param_info.param.name;
                          });
@@ -167,6 +166,22 @@ TEST_P(TeaRecordsForm, LanesStayApart) {
       EXPECT_TRUE(lane_changed);
     }
   }
+}
+
+// decipher_records runs the first form of the table, widest first, that the
+// processor can run: under scripts/check-cpu-forms, which emulates
+// processors without the wider forms, this and the forms skipped above
+// show that the choice sees what the processor has.
+TEST(TeaRecords, ChosenFormIsTheWidestUsable) {
+  const tea_form* widest = nullptr;
+  for (const tea_form& f : tea_forms) {
+    if (f.usable()) {
+      widest = &f;
+      break;
+    }
+  }
+  ASSERT_NE(widest, nullptr);
+  EXPECT_EQ(tea_form_chosen(), widest->decipher) << "expected " << widest->name;
 }
 
 // Records made by the test-side writer come back clear, one call a record.

@@ -82,12 +82,7 @@ TEST(Tea, DecipherBlockUsesTheConfiguredKey) {
 
 TEST(Tea, RecordKeyWordsAreLittleEndianKeyBytes) {
   for (std::size_t k = 0; k < 4; ++k) {
-    const std::uint32_t expected =
-        std::uint32_t{record_key_bytes[4 * k]} |
-        std::uint32_t{record_key_bytes[4 * k + 1]} << 8 |
-        std::uint32_t{record_key_bytes[4 * k + 2]} << 16 |
-        std::uint32_t{record_key_bytes[4 * k + 3]} << 24;
-    EXPECT_EQ(record_key.k[k], expected) << "k" << k;
+    EXPECT_EQ(record_key.k[k], load32_le(record_key_bytes + 4 * k)) << "k" << k;
   }
 }
 
@@ -115,30 +110,6 @@ TEST(Tea, RecordInterleaveByPosition) {
   }
   // Word 5, the header's entry count, is byte 5 of each block: bits 8-15 of z.
   EXPECT_EQ(load32_le(record.data() + 20), 0x35251505u);
-}
-
-TEST(Tea, RecordRoundTripAndBlockIndependence) {
-  std::mt19937 rng(4);
-  for (int n = 0; n < 50; ++n) {
-    clear_record clear;
-    for (auto& w : clear) w = static_cast<std::uint32_t>(rng());
-    auto sealed = encipher_record(clear);
-    auto once = sealed;
-    decipher_record(once.data());
-    for (std::size_t k = 0; k < 8; ++k)
-      EXPECT_EQ(load32_le(once.data() + 4 * k), clear[k]);
-
-    // Changing block i changes only clear bytes i, i + 4, ..., i + 28.
-    const std::size_t i = rng() % record_blocks;
-    auto changed = sealed;
-    changed[8 * i + rng() % 8] ^= 0x01;
-    decipher_record(changed.data());
-    for (std::size_t b = 0; b < record_size; ++b) {
-      if (b % 4 != i) {
-        EXPECT_EQ(changed[b], once[b]) << "byte " << b;
-      }
-    }
-  }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "crypto/bytes.h"
 #include "tool/bump_parser.h"
 #include "tool/float_scan.h"
+#include "tool/newline_mask.h"
 #include "tool/piece_reader.h"
 #include "tool/storage.h"
 
@@ -329,26 +330,20 @@ std::vector<std::string> fgets_pieces(std::FILE* file) {
   return pieces;
 }
 
-constexpr newline_mask_form mask_forms[] = {
-    newline_mask_form::avx2, newline_mask_form::sse2, newline_mask_form::words};
-
 // The readers of pieces: the plain one, a piece a call, and the runs, with
-// each newline mask this build and processor have, cut after each newline.
+// each newline mask form of the build that the processor has, cut after
+// each newline.
 struct piece_source {
-  const char* name;
-  bool runs;
-  newline_mask_form form;
+  std::string name;
+  const newline_form* form;  // null: the plain reader
 };
 
 std::vector<piece_source> piece_sources() {
-  std::vector<piece_source> sources = {
-      {"one memchr a piece", false, newline_mask_form::words}};
-  const piece_source runs[] = {
-      {"runs, AVX2 masks", true, newline_mask_form::avx2},
-      {"runs, SSE2 masks", true, newline_mask_form::sse2},
-      {"runs, word masks", true, newline_mask_form::words}};
-  for (const piece_source& source : runs) {
-    if (newline_mask_available(source.form)) sources.push_back(source);
+  std::vector<piece_source> sources = {{"one memchr a piece", nullptr}};
+  for (const newline_form* form : newline_forms) {
+    if (form->usable()) {
+      sources.push_back({std::string("runs, ") + form->name + " masks", form});
+    }
   }
   return sources;
 }
@@ -361,9 +356,9 @@ std::vector<std::string> reader_pieces(const piece_source& source,
   piece_reader_init(reader);
   char* text = nullptr;
   std::size_t length = 0;
-  while (source.runs ? next_run_with(source.form, file, area.data(), reader,
-                                     text, length)
-                     : next_piece(file, area.data(), reader, text, length)) {
+  while (source.form != nullptr
+             ? source.form->next_run(file, area.data(), reader, text, length)
+             : next_piece(file, area.data(), reader, text, length)) {
     EXPECT_EQ(text[length], '\0');
     EXPECT_GE(text, area.data());
     EXPECT_LE(text + length, area.data() + line_size - 1);
@@ -376,7 +371,7 @@ std::vector<std::string> reader_pieces(const piece_source& source,
         from = n + 1;
       }
     }
-    if (!source.runs) {
+    if (source.form == nullptr) {
       EXPECT_EQ(pieces.back().size(), length);
     }
   }
@@ -467,8 +462,26 @@ TEST(BumpPieces, ReadErrorsCutAsFgetsCuts) {
 
 // Every form of the mask against the bytes themselves, on blocks of the
 // bytes a word test could confuse with a newline: its neighbours, the
-// same byte with the high bit set, zeros, and newlines side by side.
-TEST(BumpPieces, NewlineMasksAgree) {
+// same byte with the high bit set, zeros, and newlines side by side. Each
+// form is its own test case; a form the processor lacks is skipped, saying
+// so (scripts/check-cpu-forms checks which).
+class NewlineMaskForm : public testing::TestWithParam<const newline_form*> {
+ protected:
+  void SetUp() override {
+    if (!GetParam()->usable()) {
+      GTEST_SKIP() << "this processor lacks what the " << GetParam()->name
+                   << " form needs";
+    }
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, NewlineMaskForm,
+                         testing::ValuesIn(newline_forms),
+                         [](const auto& param_info) {
+                           return std::string(param_info.param->name);
+                         });
+
+TEST_P(NewlineMaskForm, MatchesTheBytes) {
   std::mt19937_64 rng(19);
   const char near[] = {'\n', '\n',       0x0b, 0x09, 0x0a | 0x40, char(0x8a),
                        0x00, char(0xff), 0x0e, 0x02, '1',         0x7f};
@@ -479,13 +492,26 @@ TEST(BumpPieces, NewlineMasksAgree) {
     for (std::size_t i = 0; i < 64; ++i) {
       if (block[i] == '\n') expected |= std::uint64_t{1} << i;
     }
-    for (const auto form :
-         {newline_mask_form::sse2, newline_mask_form::words}) {
-      if (!newline_mask_available(form)) continue;
-      ASSERT_EQ(newline_mask(form, block), expected) << "round " << round;
+    ASSERT_EQ(GetParam()->mask(block), expected) << "round " << round;
+  }
+}
+
+// next_run and skip_pieces use the first form of the table, widest first,
+// that the processor can run: under scripts/check-cpu-forms, which
+// emulates processors without the wider forms, this and the forms skipped
+// above show that the choice sees what the processor has.
+TEST(BumpPieces, ChosenMaskIsTheWidestUsable) {
+  const newline_form* widest = nullptr;
+  for (const newline_form* form : newline_forms) {
+    if (form->usable()) {
+      widest = form;
+      break;
     }
   }
-  EXPECT_TRUE(newline_mask_available(newline_mask_used()));
+  ASSERT_NE(widest, nullptr);
+  EXPECT_EQ(&newline_form_chosen(), widest)
+      << "chose " << newline_form_chosen().name << ", expected "
+      << widest->name;
 }
 
 // Skipping the rest of a piece and the pieces a filter passes over, from
@@ -511,12 +537,11 @@ TEST(BumpPieces, SkipPiecesAsThePlainForm) {
       for (std::size_t at = 0; at < length; at += 1 + rng() % 7) {
         for (const piece_filter& filter : filters) {
           const char* plain = skip_pieces_plain(run + at, end, filter);
-          for (const auto form : mask_forms) {
-            if (!newline_mask_available(form)) continue;
-            ASSERT_EQ(
-                skip_pieces_with(form, area.data(), run + at, end, filter),
-                plain)
-                << "round " << round << " at " << at;
+          for (const newline_form* form : newline_forms) {
+            if (!form->usable()) continue;
+            ASSERT_EQ(form->skip_pieces(area.data(), run + at, end, filter),
+                      plain)
+                << form->name << ", round " << round << " at " << at;
           }
           ASSERT_EQ(skip_pieces(area.data(), run + at, end, filter), plain);
         }

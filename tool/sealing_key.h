@@ -35,8 +35,3 @@ constexpr sealing_key_area initial_sealing_key() noexcept {
 // for both of its digests.
 void digest_entry_keys(md5_context& digest, sealing_key_area& area,
                        const std::uint8_t* key_area, std::uint32_t entry_count);
-
-// Bytes 16-31 of the area: entry_digest once digest_entry_keys has run.
-inline const std::uint8_t* entry_digest_of(const sealing_key_area& area) {
-  return area.data() + key_prefix_size;
-}

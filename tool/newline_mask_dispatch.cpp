@@ -1,0 +1,42 @@
+// The one place where the newline mask's form is chosen: the widest the
+// processor has, asked once, at the first call.
+#include <atomic>
+
+#include "newline_mask.h"
+
+namespace {
+
+const newline_form& choose() {
+#if TESSERA_X86_64_FORMS
+  if (cpu_has_avx2_bmi()) return newline_avx2;
+  return newline_sse2;
+#elif TESSERA_SSE2_FORMS
+  return newline_sse2;
+#else
+  return newline_words;
+#endif
+}
+
+// Calls in several threads would at worst choose the same form twice.
+std::atomic<const newline_form*> chosen{nullptr};
+
+}  // namespace
+
+const newline_form& newline_form_chosen() {
+  const newline_form* form = chosen.load(std::memory_order_relaxed);
+  if (form == nullptr) {
+    form = &choose();
+    chosen.store(form, std::memory_order_relaxed);
+  }
+  return *form;
+}
+
+bool next_run(std::FILE* file, char* area, piece_reader& reader, char*& run,
+              std::size_t& length) {
+  return newline_form_chosen().next_run(file, area, reader, run, length);
+}
+
+const char* skip_pieces(const char* area, const char* p, const char* end,
+                        const piece_filter& filter) {
+  return newline_form_chosen().skip_pieces(area, p, end, filter);
+}
