@@ -6,16 +6,13 @@
 
 namespace {
 
+// The first form of the table (tea_forms.h), widest first, that this
+// processor can run; the last one runs everywhere.
 records_function choose() {
-#if TESSERA_X86_64_FORMS
-  if (cpu_has_avx512f()) return decipher_records_avx512;
-  if (cpu_has_avx2()) return decipher_records_avx2;
+  for (const tea_form& form : tea_forms) {
+    if (form.usable()) return form.decipher;
+  }
   return decipher_records_portable;
-#elif TESSERA_NEON_FORMS
-  return decipher_records_neon;
-#else
-  return decipher_records_portable;
-#endif
 }
 
 // Calls in several threads would at worst choose the same form twice.

@@ -6,15 +6,13 @@
 
 namespace {
 
+// The first form of the table (newline_mask.h), widest first, that this
+// processor can run; the last one runs everywhere.
 const newline_form& choose() {
-#if TESSERA_X86_64_FORMS
-  if (cpu_has_avx2_bmi()) return newline_avx2;
-  return newline_sse2;
-#elif TESSERA_SSE2_FORMS
-  return newline_sse2;
-#else
+  for (const newline_form* form : newline_forms) {
+    if (form->usable()) return *form;
+  }
   return newline_words;
-#endif
 }
 
 // Calls in several threads would at worst choose the same form twice.
