@@ -265,11 +265,13 @@ TEST_F(check_test, FailuresReadAsTesserasOwn) {
 }
 
 // Lines that never reach standard output fail the check: the status is all
-// that can still tell. Run through the shell for the redirection, so
-// TESSERA_WRAPPER does not apply here.
+// that can still tell. Run through the shell for the redirection, with
+// TESSERA_WRAPPER (a list of words) in front, as run_program puts it.
 TEST_F(check_test, AFullStandardOutputFailsTheRun) {
   const std::string bump = write_text("values.bump", joined(good_lines()));
-  const std::string command = "'" + check_binary() + "' --list '" + gtk_ +
+  const char* wrapper = std::getenv("TESSERA_WRAPPER");
+  const std::string command = std::string(wrapper != nullptr ? wrapper : "") +
+                              " '" + check_binary() + "' --list '" + gtk_ +
                               "' '" + bump + "' > /dev/full";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
