@@ -37,9 +37,9 @@ constexpr std::size_t longest_line =
     2 * word_decimal_digits + word_hex_digits + 3;
 
 // The lines are formatted by hand into a chunk of text that goes to standard
-// output a whole chunk at a time. Three printf conversions a line cost four
-// times what reading and deciphering the table does: a 4,098-entry run took
-// 7.6 million instructions with printf, 2.6 million so.
+// output a whole chunk at a time: three printf conversions a line cost
+// several times what reading and deciphering the table does
+// (docs/performance.md, "The companion programs").
 constexpr std::size_t text_chunk_size = 4096;
 static_assert(count_label_size + word_decimal_digits + 1 <= longest_line &&
                   longest_line <= text_chunk_size,
