@@ -235,7 +235,7 @@ const std::vector<place_case>& place_cases() {
         {1, line_size - 1, r::number_cut, "-", true}},
        {0, 0}},
       {"text skips only to the end of its piece of a long line",
-       "x " + spaces_then(line_size - 3, " 9 8\n"),
+       std::string("x ") + spaces_then(line_size - 3, " 9 8\n"),
        2,
        bump_outcome::ok,
        {{1, line_size + 1}, {1, line_size + 3}},
@@ -287,14 +287,20 @@ TEST(BumpWalk, ACutKeepsBothParts) {
 // kept_skips skips, the rest are counted.
 TEST(BumpWalk, StorageStaysFixed) {
   const std::string long_text(5000, 'z');
-  const walked shortened = walk_text("1 " + long_text + "\n", 1);
+  std::string one_then_text = "1 ";
+  one_then_text += long_text;
+  one_then_text += '\n';
+  const walked shortened = walk_text(one_then_text, 1);
   ASSERT_EQ(shortened.walk->skips, 1u);
   EXPECT_EQ(shortened.walk->kept[0].length, long_text.size());
   EXPECT_EQ(shortened.walk->kept[0].excerpt_length, skip_excerpt_size);
 
   std::string many;
-  for (std::size_t n = 0; n < 3 * kept_skips; ++n)
-    many += "x" + std::to_string(n) + "\n";
+  for (std::size_t n = 0; n < 3 * kept_skips; ++n) {
+    many += 'x';
+    many += std::to_string(n);
+    many += '\n';
+  }
   const walked counted = walk_text(many, 0);
   EXPECT_EQ(counted.walk->skips, 3 * kept_skips);
   EXPECT_EQ(counted.walk->kept[kept_skips - 1].place.line, kept_skips);
