@@ -1,6 +1,8 @@
 // The one place where the record decipher's form is chosen: the widest the
 // processor has, asked once, at the first call.
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 
 #include "tea_forms.h"
 
@@ -9,10 +11,10 @@ namespace {
 // The first form of the table (tea_forms.h), widest first, that this
 // processor can run; the last one runs everywhere.
 records_function choose() {
-  for (const tea_form& form : tea_forms) {
-    if (form.usable()) return form.decipher;
-  }
-  return decipher_records_portable;
+  const auto* form = std::find_if(std::begin(tea_forms), std::end(tea_forms),
+                                  [](const tea_form& f) { return f.usable(); });
+  return form != std::end(tea_forms) ? form->decipher
+                                     : decipher_records_portable;
 }
 
 // Calls in several threads would at worst choose the same form twice.

@@ -1,6 +1,8 @@
 // The one place where the newline mask's form is chosen: the widest the
 // processor has, asked once, at the first call.
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 
 #include "newline_mask.h"
 
@@ -9,10 +11,10 @@ namespace {
 // The first form of the table (newline_mask.h), widest first, that this
 // processor can run; the last one runs everywhere.
 const newline_form& choose() {
-  for (const newline_form* form : newline_forms) {
-    if (form->usable()) return *form;
-  }
-  return newline_words;
+  const auto* form =
+      std::find_if(std::begin(newline_forms), std::end(newline_forms),
+                   [](const newline_form* f) { return f->usable(); });
+  return form != std::end(newline_forms) ? **form : newline_words;
 }
 
 // Calls in several threads would at worst choose the same form twice.
