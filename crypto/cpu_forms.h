@@ -35,6 +35,29 @@
 #define TESSERA_NEON_FORMS 0
 #endif
 
+// __builtin_shufflevector, the vector types' shuffle in clang and in GCC
+// from 12 on.
+#if defined(__has_builtin)
+#if __has_builtin(__builtin_shufflevector)
+#define TESSERA_SHUFFLEVECTOR 1
+#endif
+#endif
+
+// 128-bit vectors written in GCC's and clang's own vector types, for a
+// processor that has them in every model and no form of intrinsics of its
+// own: ppc64le (VSX, with AltiVec's integer operations). Compilers without
+// the shuffle keep the portable form. TESSERA_VECTOR128_REGISTER is the
+// asm constraint for a register that holds such a vector.
+#if defined(__powerpc64__) && defined(__VSX__) && defined(__BYTE_ORDER__) && \
+    defined(__ORDER_LITTLE_ENDIAN__) &&                                      \
+    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ &&                             \
+    defined(TESSERA_SHUFFLEVECTOR)
+#define TESSERA_VECTOR128_FORMS 1
+#define TESSERA_VECTOR128_REGISTER "v"  // AltiVec's: the integer operations'
+#else
+#define TESSERA_VECTOR128_FORMS 0
+#endif
+
 // What the processor has, as the compiler's run-time library found it once
 // when the program started.
 inline bool cpu_has_baseline() { return true; }  // what the build assumes
