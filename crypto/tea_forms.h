@@ -6,7 +6,8 @@
 //   tea_avx2.cpp      x86-64 with AVX2
 //   tea_avx512.cpp    x86-64 with AVX-512F
 //   tea_neon.cpp      aarch64 (Advanced SIMD)
-//   tea_vector128.cpp ppc64le (the compiler's 128-bit vector types)
+//   tea_vector128.cpp ppc64le, 32-bit ARM with NEON (the compiler's vector
+//                     types)
 //
 // Each takes count records (any count, 0 included) and gives what count
 // decipher_record calls give, touching no byte outside them.
@@ -39,7 +40,8 @@ void decipher_records_avx512(std::uint8_t* records, std::size_t count);
 void decipher_records_neon(std::uint8_t* records, std::size_t count);
 #endif
 #if TESSERA_VECTOR128_FORMS
-// Four records at a time as four chains of four lanes.
+// Four records at a time as four chains of four lanes (two and two where
+// there are 16 registers).
 void decipher_records_vector128(std::uint8_t* records, std::size_t count);
 #endif
 
@@ -63,7 +65,7 @@ inline constexpr tea_form tea_forms[] = {
     {"neon", decipher_records_neon, cpu_has_baseline},
 #endif
 #if TESSERA_VECTOR128_FORMS
-    {"vector128", decipher_records_vector128, cpu_has_baseline},
+    {"vector128", decipher_records_vector128, cpu_has_vector128},
 #endif
     {"portable", decipher_records_portable, cpu_has_baseline},
 };

@@ -14,25 +14,28 @@ namespace {
 using u32x4 = std::uint32_t __attribute__((vector_size(16)));
 using u8x16 = std::uint8_t __attribute__((vector_size(16)));
 
-[[gnu::always_inline]] inline u32x4 splat(std::uint32_t word) {
+TESSERA_VECTOR128_FUNCTION [[gnu::always_inline]] inline u32x4 splat(
+    std::uint32_t word) {
   return u32x4{word, word, word, word};
 }
 
 // 16 bytes as four words, least significant byte first, and back: one
 // vector load or store each, the bytes lying on no particular boundary.
-[[gnu::always_inline]] inline u32x4 load_words(const std::uint8_t* bytes) {
+TESSERA_VECTOR128_FUNCTION [[gnu::always_inline]] inline u32x4 load_words(
+    const std::uint8_t* bytes) {
   u32x4 words;
   std::memcpy(&words, bytes, sizeof words);
   return words;
 }
-[[gnu::always_inline]] inline void store_words(std::uint8_t* bytes,
-                                               u32x4 words) {
+TESSERA_VECTOR128_FUNCTION [[gnu::always_inline]] inline void store_words(
+    std::uint8_t* bytes, u32x4 words) {
   std::memcpy(bytes, &words, sizeof words);
 }
 
 // The byte shuffle (a 4 x 4 transpose) that turns a record's four y words
 // into its first 16 clear bytes, its z words into its last 16.
-[[gnu::always_inline]] inline u32x4 transpose(u32x4 words) {
+TESSERA_VECTOR128_FUNCTION [[gnu::always_inline]] inline u32x4 transpose(
+    u32x4 words) {
   const auto bytes = reinterpret_cast<u8x16>(words);
   return reinterpret_cast<u32x4>(__builtin_shufflevector(
       bytes, bytes, 0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
@@ -43,7 +46,8 @@ using u8x16 = std::uint8_t __attribute__((vector_size(16)));
 // record are one chain of dependent steps, too narrow to keep the vector
 // units busy alone, so the chains run in each other's gaps.
 template <std::size_t chains>
-[[gnu::always_inline]] inline void decipher_chains(std::uint8_t* records) {
+TESSERA_VECTOR128_FUNCTION [[gnu::always_inline]] inline void decipher_chains(
+    std::uint8_t* records) {
   u32x4 y[chains];
   u32x4 z[chains];
 #pragma GCC unroll 4
@@ -86,8 +90,12 @@ template <std::size_t chains>
 
 }  // namespace
 
-void decipher_records_vector128(std::uint8_t* records, std::size_t count) {
-  constexpr std::size_t chains = 4;
+TESSERA_VECTOR128_FUNCTION void decipher_records_vector128(
+    std::uint8_t* records, std::size_t count) {
+  // As many chains as the registers hold: two registers a chain, beside the
+  // four key words, the sum and a step's partial results. Four chains in 32
+  // registers, two in 16, where four spill (docs/performance.md).
+  constexpr std::size_t chains = TESSERA_VECTOR128_REGISTERS / 8;
   for (; count >= chains; count -= chains, records += chains * record_size) {
     decipher_chains<chains>(records);
   }
