@@ -2,8 +2,9 @@
 // vector types, for processors whose vector registers hold four words and
 // for which no form of intrinsics is written (cpu_forms.h says which): the
 // cycle of tea.cpp, step for step, on four lanes (one record) to a
-// register, four records at a time as four chains. The build is
-// little-endian: a record's words in a register are its bytes in order.
+// register, four records at a time as four chains (two where there are 16
+// vector registers). The build is little-endian: a record's words in a
+// register are its bytes in order.
 #include "tea_forms.h"
 
 #if TESSERA_VECTOR128_FORMS
