@@ -6,6 +6,8 @@
 //   tea_avx2.cpp      x86-64 with AVX2
 //   tea_avx512.cpp    x86-64 with AVX-512F
 //   tea_neon.cpp      aarch64 (Advanced SIMD)
+//   tea_vector128.cpp ppc64le, 32-bit ARM with NEON (the compiler's vector
+//                     types)
 //
 // Each takes count records (any count, 0 included) and gives what count
 // decipher_record calls give, touching no byte outside them.
@@ -37,6 +39,11 @@ void decipher_records_avx512(std::uint8_t* records, std::size_t count);
 // Four records at a time as four chains of four lanes.
 void decipher_records_neon(std::uint8_t* records, std::size_t count);
 #endif
+#if TESSERA_VECTOR128_FORMS
+// Four records at a time as four chains of four lanes (two and two where
+// there are 16 registers).
+void decipher_records_vector128(std::uint8_t* records, std::size_t count);
+#endif
 
 // The form decipher_records runs: the widest this processor has, chosen at
 // the first call.
@@ -56,6 +63,9 @@ inline constexpr tea_form tea_forms[] = {
 #endif
 #if TESSERA_NEON_FORMS
     {"neon", decipher_records_neon, cpu_has_baseline},
+#endif
+#if TESSERA_VECTOR128_FORMS
+    {"vector128", decipher_records_vector128, cpu_has_vector128},
 #endif
     {"portable", decipher_records_portable, cpu_has_baseline},
 };
