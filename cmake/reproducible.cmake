@@ -1,7 +1,7 @@
 # The same sources give the same programs wherever they are built. The
 # compilers write the source and build directories into the debugging
 # information, and the GNU build ID, which stripping keeps, is a hash over
-# it; so the shipped programs and the library they link write both
+# it; so the shipped programs and the libraries they link write both
 # directories under fixed names instead: /usr/src/tessera for the source
 # tree and /usr/src/tessera/build for the build tree (the generated key
 # header lives there). A debugger finds their sources again with
@@ -13,7 +13,7 @@
 # Included by install.cmake once TESSERA_PROGRAMS names the programs; the
 # rest of a reproducible package (permissions, dates) is there too.
 if(CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
-  foreach(target IN LISTS TESSERA_PROGRAMS ITEMS tessera_core)
+  foreach(target IN LISTS TESSERA_PROGRAMS ITEMS tessera_core tessera_companions)
     target_compile_options(${target} PRIVATE
       -ffile-prefix-map=${PROJECT_SOURCE_DIR}=/usr/src/tessera
       -ffile-prefix-map=${PROJECT_BINARY_DIR}=/usr/src/tessera/build)
