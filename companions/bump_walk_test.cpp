@@ -101,30 +101,16 @@ TEST(BumpWalk, StoresWhatTesserasParseStoresOfEveryForm) {
   token_source source(31);
   std::mt19937_64 rng(31);
   for (int round = 0; round < 100; ++round) {
-    std::string text;
-    for (int n = 0; n < 400; ++n) {
-      text += source.next();
-      if (rng() % 3 == 0) text += rng() % 4 ? ' ' : '\n';
-    }
     SCOPED_TRACE("round " + std::to_string(round));
-    expect_as_tessera_at_every_count(text);
+    expect_as_tessera_at_every_count(token_lines(source, rng, 400));
   }
-  std::string every_first_byte;
-  for (int c = 0; c < 256; ++c) {
-    every_first_byte += "x\n";
-    every_first_byte += static_cast<char>(c);
-    every_first_byte += " 1 2\n";
-  }
-  expect_as_tessera_at_every_count(every_first_byte);
+  expect_as_tessera_at_every_count(every_first_byte_text());
 }
 
 TEST(BumpWalk, ReadErrorsEndItAsTheyEndTesserasParse) {
   std::mt19937_64 rng(37);
   for (int round = 0; round < 80; ++round) {
-    failing_source a;
-    a.bytes = random_text(rng);
-    a.fail_at = rng() % (a.bytes.size() + 2);
-    a.chunk = 1 + rng() % 70000;
+    failing_source a = random_failing_source(rng);
     failing_source b = a;
     const std::uint32_t n =
         walk_text(a.bytes, static_cast<std::uint32_t>(value_capacity))

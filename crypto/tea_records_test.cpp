@@ -17,28 +17,11 @@
 #include "crypto/tea.h"
 #include "crypto/tea_forms.h"
 #include "gtk_writer.h"
+#include "records_in_turn.h"
 
 namespace {
 
 using bytes = std::vector<std::uint8_t>;
-
-// The plain form: the four blocks in turn, then the interleave undone.
-bytes in_turn(const bytes& records) {
-  bytes out(records.size());
-  for (std::size_t r = 0; r < records.size(); r += record_size) {
-    for (std::size_t i = 0; i < record_blocks; ++i) {
-      const std::uint8_t* in = records.data() + r + i * tea_block_size;
-      const tea_block b = decipher_block({load32_le(in), load32_le(in + 4)});
-      std::uint8_t clear[tea_block_size];
-      store32_le(clear, b.y);
-      store32_le(clear + 4, b.z);
-      for (std::size_t k = 0; k < tea_block_size; ++k) {
-        out[r + 4 * k + i] = clear[k];
-      }
-    }
-  }
-  return out;
-}
 
 bytes random_records(std::size_t count, std::mt19937& rng) {
   bytes records(count * record_size);
@@ -100,7 +83,7 @@ TEST_P(TeaRecordsForm, MatchesBlocksInTurn) {
   for (std::size_t count = 0; count <= 17; ++count) {
     for (int round = 0; round < 20; ++round) {
       const bytes records = random_records(count, rng);
-      const bytes expected = guarded(in_turn(records));
+      const bytes expected = guarded(records_in_turn(records));
       bytes buffer = guarded(records);
       decipher(buffer.data() + guard, count);
       ASSERT_EQ(buffer, expected) << count << " records, round " << round;
@@ -125,7 +108,7 @@ TEST_P(TeaRecordsForm, TouchesNothingOutsideTheRecords) {
   for (std::size_t count = 1; count <= 17; ++count) {
     SCOPED_TRACE(std::to_string(count) + " records");
     const bytes records = random_records(count, rng);
-    const bytes expected = in_turn(records);
+    const bytes expected = records_in_turn(records);
     for (std::uint8_t* at : {data, data + page - records.size()}) {
       std::copy(records.begin(), records.end(), at);
       decipher(at, count);

@@ -25,14 +25,12 @@
 
 #include "companions/bump_walk.h"
 #include "companions/check_run.h"
-#include "crypto/bytes.h"
 #include "fuzz_support.h"
 #include "tool/messages.h"
 #include "tool/run.h"
 
 namespace {
 
-constexpr std::size_t size_field = 4;  // the gtk file's size, little-endian
 constexpr std::size_t longest_line = 400;
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -61,17 +59,12 @@ std::string inline_message(const std::string& message) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  if (size < size_field) return -1;  // not in the layout; libFuzzer drops it
-  const std::size_t rest = size - size_field;
-  const std::size_t gtk_size = std::min<std::size_t>(load32_le(data), rest);
-  const std::uint8_t* gtk_data = data + size_field;
-  const std::size_t bump_size = rest - gtk_size;
-
-  const std::string gtk = fuzz_dir() + "/input.gtk";
-  const std::string bump = fuzz_dir() + "/input.bump";
-  const std::string qel = fuzz_dir() + "/output.qel";
-  write_bytes(gtk, gtk_data, gtk_size);
-  write_bytes(bump, gtk_data + gtk_size, bump_size);
+  run_inputs inputs;
+  // Not in the layout: libFuzzer drops the input.
+  if (!write_run_inputs(data, size, inputs)) return -1;
+  const std::string& gtk = inputs.gtk;
+  const std::string& bump = inputs.bump;
+  const std::string& qel = inputs.qel;
   static_cast<void>(std::remove(qel.c_str()));
 
   const bool list = size % 2 == 1;

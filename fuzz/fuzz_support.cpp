@@ -3,10 +3,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "crypto/bytes.h"
 
 namespace {
 
@@ -82,4 +85,21 @@ void fuzz_fail(const char* what, const std::string& detail) {
   static_cast<void>(std::fprintf(stderr, "harness assertion failed: %s %s\n",
                                  what, detail.c_str()));
   std::abort();
+}
+
+bool write_run_inputs(const std::uint8_t* data, std::size_t size,
+                      run_inputs& inputs) {
+  constexpr std::size_t size_field = 4;  // the gtk file's size
+  if (size < size_field) return false;
+  const std::size_t rest = size - size_field;
+  inputs.gtk_size = std::min<std::size_t>(load32_le(data), rest);
+  inputs.gtk_data = data + size_field;
+  inputs.bump_data = inputs.gtk_data + inputs.gtk_size;
+  inputs.bump_size = rest - inputs.gtk_size;
+  inputs.gtk = fuzz_dir() + "/input.gtk";
+  inputs.bump = fuzz_dir() + "/input.bump";
+  inputs.qel = fuzz_dir() + "/output.qel";
+  write_bytes(inputs.gtk, inputs.gtk_data, inputs.gtk_size);
+  write_bytes(inputs.bump, inputs.bump_data, inputs.bump_size);
+  return true;
 }

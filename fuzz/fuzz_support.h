@@ -19,6 +19,24 @@ void write_bytes(const std::string& path, const std::uint8_t* data,
 std::vector<std::uint8_t> read_bytes(const std::string& path);
 bool file_exists(const std::string& path);
 
+// A whole run's inputs, as the run and check harnesses take them: bytes 0-3
+// little-endian give the gtk file's size (cut to what is there); the gtk
+// file follows, and the rest is the bump file. Both are written to files in
+// fuzz_dir; qel names the output beside them.
+struct run_inputs {
+  const std::uint8_t* gtk_data;
+  std::size_t gtk_size;
+  const std::uint8_t* bump_data;
+  std::size_t bump_size;
+  std::string gtk;
+  std::string bump;
+  std::string qel;
+};
+
+// False, writing nothing, where the input is too short for the layout.
+bool write_run_inputs(const std::uint8_t* data, std::size_t size,
+                      run_inputs& inputs);
+
 // Standard output goes to a file in fuzz_dir from the first call on, so the
 // harness can read back what one call printed without the cost of a
 // terminal. begin_capture forgets what was printed before.

@@ -36,7 +36,6 @@
 
 namespace {
 
-constexpr std::size_t size_field = 4;  // the gtk file's size, little-endian
 // The messages that may name any of the three files; the count message
 // names only the bump file.
 constexpr const char* any_path_messages[] = {
@@ -101,18 +100,16 @@ void check_sealed(const std::vector<std::uint8_t>& qel,
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  if (size < size_field) return -1;  // not in the layout; libFuzzer drops it
-  const std::size_t rest = size - size_field;
-  const std::size_t gtk_size = std::min<std::size_t>(load32_le(data), rest);
-  const std::uint8_t* gtk_data = data + size_field;
-  const std::uint8_t* bump_data = gtk_data + gtk_size;
-  const std::size_t bump_size = rest - gtk_size;
-
-  const std::string gtk = fuzz_dir() + "/input.gtk";
-  const std::string bump = fuzz_dir() + "/input.bump";
-  const std::string qel = fuzz_dir() + "/output.qel";
-  write_bytes(gtk, gtk_data, gtk_size);
-  write_bytes(bump, bump_data, bump_size);
+  run_inputs inputs;
+  // Not in the layout: libFuzzer drops the input.
+  if (!write_run_inputs(data, size, inputs)) return -1;
+  const std::uint8_t* gtk_data = inputs.gtk_data;
+  const std::size_t gtk_size = inputs.gtk_size;
+  const std::uint8_t* bump_data = inputs.bump_data;
+  const std::size_t bump_size = inputs.bump_size;
+  const std::string& gtk = inputs.gtk;
+  const std::string& bump = inputs.bump;
+  const std::string& qel = inputs.qel;
   const bool qel_existed = size % 2 == 0;
   if (qel_existed) {
     write_bytes(qel, reinterpret_cast<const std::uint8_t*>(existing_qel),

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "crypto/tea_forms.h"
+#include "records_in_turn.h"
 #include "tool/newline_mask.h"
 #include "tool/piece_reader.h"
 #include "tool/storage.h"
@@ -31,25 +32,6 @@ bool differs(const char* what, const std::string& where) {
   std::printf("check-forms: %s differs from the plain form (%s)\n", what,
               where.c_str());
   return false;
-}
-
-// The plain record decipher: the four blocks in turn, then the interleave
-// undone.
-bytes in_turn(const bytes& records) {
-  bytes out(records.size());
-  for (std::size_t r = 0; r < records.size(); r += record_size) {
-    for (std::size_t i = 0; i < record_blocks; ++i) {
-      const std::uint8_t* in = records.data() + r + i * tea_block_size;
-      const tea_block b = decipher_block({load32_le(in), load32_le(in + 4)});
-      std::uint8_t clear[tea_block_size];
-      store32_le(clear, b.y);
-      store32_le(clear + 4, b.z);
-      for (std::size_t k = 0; k < tea_block_size; ++k) {
-        out[r + 4 * k + i] = clear[k];
-      }
-    }
-  }
-  return out;
 }
 
 bool check_records(const char* name, records_function decipher,
@@ -67,7 +49,7 @@ bool check_records(const char* name, records_function decipher,
       // Laid out whole, then filled in: the records between guard bytes.
       bytes expected(guard + records.size() + guard, guard_byte);
       bytes buffer = expected;
-      const bytes clear = in_turn(records);
+      const bytes clear = records_in_turn(records);
       std::copy(clear.begin(), clear.end(), expected.begin() + guard);
       std::copy(records.begin(), records.end(), buffer.begin() + guard);
       decipher(buffer.data() + guard, count);

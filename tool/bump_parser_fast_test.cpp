@@ -618,14 +618,9 @@ TEST(BumpStream, GeneratedLinesMatchThePlainLoop) {
   token_source source(5);
   std::mt19937_64 rng(5);
   for (int round = 0; round < 200; ++round) {
-    std::string text;
-    for (int n = 0; n < 400; ++n) {
-      text += source.next();
-      if (rng() % 3 == 0) text += rng() % 4 ? ' ' : '\n';
-    }
-    const std::uint32_t count = static_cast<std::uint32_t>(value_capacity);
     SCOPED_TRACE("round " + std::to_string(round));
-    expect_same_as_plain_loop(text, count);
+    expect_same_as_plain_loop(token_lines(source, rng, 400),
+                              static_cast<std::uint32_t>(value_capacity));
   }
 }
 
@@ -635,10 +630,7 @@ TEST(BumpStream, GeneratedLinesMatchThePlainLoop) {
 TEST(BumpStream, ReadErrorsMatchThePlainLoop) {
   std::mt19937_64 rng(13);
   for (int round = 0; round < 80; ++round) {
-    failing_source a;
-    a.bytes = random_text(rng);
-    a.fail_at = rng() % (a.bytes.size() + 2);
-    a.chunk = 1 + rng() % 70000;
+    failing_source a = random_failing_source(rng);
     failing_source b = a;
     const std::uint32_t n = values_in(a.bytes);
     const std::uint32_t count = rng() % 2 ? n : n / 2;
@@ -659,15 +651,7 @@ TEST(BumpStream, ReadErrorsMatchThePlainLoop) {
 // it is passed over: it must be passed over exactly where the plain loop
 // converts nothing on it.
 TEST(BumpStream, EveryFirstCharacterAsThePlainLoop) {
-  std::string text;
-  for (int c = 0; c < 256; ++c) {
-    for (const char* rest : {"1 2", "nf 3", "aN 4", "x1p3 5", "", "\n6"}) {
-      text += "x\n";
-      text += static_cast<char>(c);
-      text += rest;
-      text += '\n';
-    }
-  }
+  const std::string text = every_first_byte_text();
   expect_same_as_plain_loop(text, static_cast<std::uint32_t>(value_capacity));
   expect_same_as_plain_loop(text, values_in(text));
 }

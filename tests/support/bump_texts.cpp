@@ -87,3 +87,33 @@ std::string random_text(std::mt19937_64& rng) {
   }
   return text;
 }
+
+std::string token_lines(token_source& source, std::mt19937_64& rng, int count) {
+  std::string text;
+  for (int n = 0; n < count; ++n) {
+    text += source.next();
+    if (rng() % 3 == 0) text += rng() % 4 ? ' ' : '\n';
+  }
+  return text;
+}
+
+failing_source random_failing_source(std::mt19937_64& rng) {
+  failing_source source;
+  source.bytes = random_text(rng);
+  source.fail_at = rng() % (source.bytes.size() + 2);
+  source.chunk = 1 + rng() % 70000;
+  return source;
+}
+
+std::string every_first_byte_text() {
+  std::string text;
+  for (int c = 0; c < 256; ++c) {
+    for (const char* rest : {"1 2", "nf 3", "aN 4", "x1p3 5", "", "\n6"}) {
+      text += "x\n";
+      text += static_cast<char>(c);
+      text += rest;
+      text += '\n';
+    }
+  }
+  return text;
+}

@@ -169,3 +169,17 @@ std::FILE* failing_stream(failing_source& source);
 // thousands of short lines, lines of text, zero bytes, carriage returns,
 // blank lines, a last line without a newline.
 std::string random_text(std::mt19937_64& rng);
+
+// count generated tokens, each followed now and then by a space or a
+// newline, so that every odd form meets its neighbours: what one
+// conversion leaves is where the next one starts.
+std::string token_lines(token_source& source, std::mt19937_64& rng, int count);
+
+// A random text behind a stream that fails at a random byte, in chunks of a
+// random size.
+failing_source random_failing_source(std::mt19937_64& rng);
+
+// Lines that begin with each byte there is, each after a line whose
+// conversion fails, where the next line's first character decides whether
+// the line is passed over.
+std::string every_first_byte_text();
