@@ -10,28 +10,19 @@
 
 namespace {
 
-// fgets keeps one byte of the line area for the terminating zero, so a
-// piece that long and not ending in a newline was cut from a longer line.
-constexpr std::size_t max_piece = line_size - 1;
-
-// The conversion's white space: the six characters of the C locale.
-bool is_space(char c) {
-  return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
-}
-
 bool is_digit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
 
 // The first byte at or after p that is not white space; the zero that ends
 // the text stops it.
 const char* skip_space(const char* p) {
-  while (is_space(*p)) ++p;
+  while (is_conversion_space(*p)) ++p;
   return p;
 }
 
 // The end of [from, end) without the white space at its end (a newline,
 // a carriage return before it).
 const char* trim_end(const char* from, const char* end) {
-  while (end != from && is_space(end[-1])) --end;
+  while (end != from && is_conversion_space(end[-1])) --end;
   return end;
 }
 
@@ -79,8 +70,9 @@ void record_failure(bump_walk& walk, const piece_view& piece,
     // Only text behind the zero is lost; a zero before the newline, or
     // before more zeros and white space, hides nothing.
     from = stop + 1;
-    const bool hides_text = std::any_of(
-        from, piece.end, [](char c) { return c != 0 && !is_space(c); });
+    const bool hides_text = std::any_of(from, piece.end, [](char c) {
+      return c != 0 && !is_conversion_space(c);
+    });
     if (!hides_text) return;
     skip.reason = skip_reason::after_zero_byte;
   } else {
@@ -110,7 +102,7 @@ void hold_cut_token(cut_token& cut, const piece_view& piece,
   cut.pending = false;
   if (!piece.full || token == nullptr) return;
   if (std::any_of(token, piece.end,
-                  [](char c) { return c == 0 || is_space(c); })) {
+                  [](char c) { return c == 0 || is_conversion_space(c); })) {
     return;
   }
   cut.pending = true;
@@ -127,7 +119,7 @@ void settle_cut_token(bump_walk& walk, cut_token& cut,
   if (!cut.pending) return;
   cut.pending = false;
   const char* rest = piece.text;
-  while (rest != piece.end && *rest != 0 && !is_space(*rest)) ++rest;
+  while (rest != piece.end && *rest != 0 && !is_conversion_space(*rest)) ++rest;
   if (rest == piece.text) return;
   bump_skip skip{};
   skip.place = cut.place;

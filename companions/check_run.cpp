@@ -12,6 +12,7 @@
 #include "program_info.h"
 #include "tool/gtk_reader.h"
 #include "tool/messages.h"
+#include "tool/piece_reader.h"
 #include "tool/run.h"
 #include "tool/signals.h"
 #include "tool/storage.h"
@@ -29,9 +30,6 @@ constexpr program_info check_info = {
     "--list it first prints one line per entry: index, entry kind, entry key,\n"
     "the value as it would be sealed, and LINE:COLUMN where it began.\n"
     "Exit status 0 exactly when Tessera would seal bump_file.\n"};
-
-// The size of the pieces a long line is read in, for the messages.
-constexpr std::size_t piece_bytes = line_size - 1;
 
 // Standard output is judged once, at the end (ferror and the flush), so
 // no single write is checked.
@@ -83,7 +81,7 @@ void print_skip(const char* bump_path, const bump_skip& skip) {
     case skip_reason::not_a_number:
       if (skip.full_piece) {
         std::printf("not a number, skipped to the end of its %zu-byte piece: ",
-                    piece_bytes);
+                    max_piece);
       } else {
         put("not a number, skipped to the end of the line: ");
       }
@@ -95,7 +93,7 @@ void print_skip(const char* bump_path, const bump_skip& skip) {
       std::printf(
           "a number cut in two where the line is read in %zu-byte pieces, "
           "read apart: ",
-          piece_bytes);
+          max_piece);
       if (skip.length > skip.excerpt_length) put("...");
       print_quoted(skip.excerpt, skip.excerpt_length);
       put(" | ");
@@ -280,8 +278,7 @@ int run_check(int argc, const char* const* argv) {
       break;
   }
   const bool would_seal = check(options);
-  // A line that never reached standard output fails the run; no message
-  // can say so, since messages go to standard output too.
-  const bool printed = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+  // A line that never reached standard output fails the run.
+  const bool printed = standard_output_reached();
   return would_seal && printed ? run_succeeded : run_failed;
 }

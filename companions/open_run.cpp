@@ -51,8 +51,7 @@ bool open_sealed(const char* gtk_path, const char* qel_path) {
     static_cast<void>(std::fwrite(text, 1, length + 1, stdout));
   }
   // Values that never reached standard output (a full disk) fail the run.
-  // No message can say so: messages go to standard output too.
-  return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+  return standard_output_reached();
 }
 
 }  // namespace

@@ -8,12 +8,13 @@
 
 namespace {
 
-int flushed() {
-  return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? run_succeeded
-                                                              : run_failed;
-}
+int flushed() { return standard_output_reached() ? run_succeeded : run_failed; }
 
 }  // namespace
+
+bool standard_output_reached() {
+  return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+}
 
 int print_help(const program_info& info) {
   static_cast<void>(std::fputs(info.usage, stdout));

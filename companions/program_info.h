@@ -10,6 +10,11 @@ struct program_info {
   const char* about;  // a few lines on what it does, each with its newline
 };
 
+// Whether everything printed so far reached standard output: flushed
+// without error. No message can say otherwise, since messages go there
+// too; only the exit status can.
+bool standard_output_reached();
+
 // Prints the usage message and the lines on what the program does.
 // Returns the exit status: 0, or 1 when standard output could not take it.
 int print_help(const program_info& info);

@@ -89,9 +89,8 @@ bool print_table(const std::uint8_t* key_area, const std::uint32_t* entry_kinds,
     text[used++] = '\n';
   }
   // Lines that never reached standard output (a closed pipe, a full disk)
-  // fail the run. No message can say so: messages go to standard output too.
-  return write_text(text, used) && std::fflush(stdout) == 0 &&
-         std::ferror(stdout) == 0;
+  // fail the run.
+  return write_text(text, used) && standard_output_reached();
 }
 
 bool list_table(const char* gtk_path) {

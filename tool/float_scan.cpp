@@ -19,12 +19,6 @@
 
 namespace {
 
-// The six white-space characters of the C locale (the tool never changes the
-// locale): the space, and '\t' '\n' '\v' '\f' '\r', which are 9 to 13.
-constexpr bool is_space(char c) {
-  return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
-}
-
 constexpr bool is_digit(char c) {
   return static_cast<unsigned char>(c - '0') <= 9;
 }
@@ -387,7 +381,8 @@ struct space_table {
 };
 constexpr space_table make_space_table() {
   space_table t{};
-  for (int c = 0; c < 256; ++c) t.at[c] = is_space(static_cast<char>(c));
+  for (int c = 0; c < 256; ++c)
+    t.at[c] = is_conversion_space(static_cast<char>(c));
   return t;
 }
 constexpr space_table white = make_space_table();

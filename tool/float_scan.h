@@ -15,6 +15,13 @@
 #include <cstddef>
 #include <cstdint>
 
+// The conversion's white space, which " %f" skips: the six characters of
+// the C locale (the tool never changes the locale), the space and '\t'
+// '\n' '\v' '\f' '\r', which are 9 to 13.
+constexpr bool is_conversion_space(char c) {
+  return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
+}
+
 // The result of one " %f%n" conversion.
 struct scanned_float {
   bool converted;        // false where sscanf returns 0 or EOF

@@ -17,6 +17,13 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "storage.h"
+
+// The longest piece: fgets keeps one byte of the line area for the
+// terminating zero. A piece this long without a newline was cut from a
+// longer line, which goes on in the next piece.
+constexpr std::size_t max_piece = line_size - 1;
+
 struct piece_reader {
   std::size_t begin;  // the unread text is area[begin, end)
   std::size_t end;

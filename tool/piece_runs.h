@@ -12,9 +12,6 @@
 #include "piece_reader.h"
 #include "storage.h"
 
-// fgets keeps one byte of the buffer for the terminating zero.
-constexpr std::size_t max_piece = line_size - 1;
-
 // Newlines are searched for in blocks of 64 bytes at offsets from the
 // area's start that are multiples of 64, so no block reaches past the area.
 constexpr std::size_t newline_block_size = 64;
