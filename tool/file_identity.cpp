@@ -21,13 +21,26 @@ struct disk_file {
   DWORD index_low;
 };
 
+// The longest path the wide file functions take, in UTF-16 units with the
+// terminating zero: a counted system string holds at most 65,534 bytes.
+constexpr int wide_path_capacity = 32768;
+
 bool find_regular_file(const char* path, disk_file& file) {
+  // fopen widens the path from the process code page (UTF-8 under the
+  // programs' manifest); so does this, for the wide function: CreateFileA
+  // may refuse a path past 260 characters that fopen opens (wine's does),
+  // and a qel path naming an input would then go unrecognised and the
+  // input be overwritten.
+  wchar_t wide_path[wide_path_capacity];
+  const int widened =
+      MultiByteToWideChar(CP_ACP, 0, path, -1, wide_path, wide_path_capacity);
+  if (widened == 0) return false;
   // No access asked and every sharing mode granted, so a file open elsewhere
   // can still be examined; FILE_FLAG_BACKUP_SEMANTICS is what lets a handle
   // to a directory be had at all, which its attributes then rule out.
-  const HANDLE handle = CreateFileA(
-      path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE handle = CreateFileW(
+      wide_path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info;
   // Consoles, pipes and NUL are not disk files and are never compared.
