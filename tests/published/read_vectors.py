@@ -48,26 +48,27 @@ def tea_decipher(y, z, k):
     return y, z
 
 
-def decipher_record(record, k):
-    """The clear 32 bytes of an enciphered record."""
+def decipher_record(record, key_words):
+    """The clear 32 bytes of an enciphered record: byte 4k + i is byte k of
+    deciphered block i."""
     blocks = []
     for i in range(4):
-        y, z = tea_decipher(le32(record, 8 * i), le32(record, 8 * i + 4), k)
+        y, z = tea_decipher(le32(record, 8 * i), le32(record, 8 * i + 4), key_words)
         blocks.append(y.to_bytes(4, "little") + z.to_bytes(4, "little"))
-    return bytes(blocks[i][k_] for k_ in range(8) for i in range(4))
+    return bytes(blocks[i][k] for k in range(8) for i in range(4))
 
 
 def record_word(clear, n):
     return le32(clear, 4 * n)
 
 
-def read_table(data, k):
+def read_table(data, key_words):
     """(entry_count, entries, refusal): entry_count is None without a whole
     header; entries is a list of (kind, key), or None with refusal, the
     message format that refuses the table."""
     if len(data) < HEADER_END:
         return None, None, "Couldn't read %s\n"
-    entry_count = record_word(decipher_record(data[8:40], k), 5)
+    entry_count = record_word(decipher_record(data[8:40], key_words), 5)
     if entry_count > MOST_ENTRIES:
         return entry_count, None, "Too many entries in %s\n"
     table = len(data) - SLOT_SIZE * entry_count
@@ -76,7 +77,7 @@ def read_table(data, k):
     entries = []
     for n in range(entry_count):
         slot = table + SLOT_SIZE * n
-        clear = decipher_record(data[slot:slot + 32], k)
+        clear = decipher_record(data[slot:slot + 32], key_words)
         kind = record_word(clear, 0)
         entries.append((kind, record_word(clear, 3 if kind == 1 else 1)))
     return entry_count, entries, None
