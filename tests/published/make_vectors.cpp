@@ -509,8 +509,14 @@ std::string table_json(const table_spec& table) {
   std::vector<std::string> entries(table.entries.size());
   std::transform(table.entries.begin(), table.entries.end(), entries.begin(),
                  [](const gtk_entry& entry) {
-                   return "[" + std::to_string(entry.kind) + ", \"" +
-                          word_hex(entry.key) + "\"]";
+                   // In steps: g++ 12 at -O3 takes "[" + a temporary for
+                   // an overlapping copy (-Wrestrict).
+                   std::string pair = "[";
+                   pair += std::to_string(entry.kind);
+                   pair += ", ";
+                   pair += json_string(word_hex(entry.key));
+                   pair += "]";
+                   return pair;
                  });
   return "{\n      \"file\": " + json_string(file_name) +
          ",\n      \"about\": " + json_string(table.about) +
