@@ -104,7 +104,8 @@ install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright DESTINATION ${TESSERA_DO
         PERMISSIONS ${TESSERA_DATA_PERMISSIONS})
 
 # `cpack -G DEB` in the build tree. The keys are compiled in, so a package
-# serves only the gtk tables of the keys its build was configured with.
+# serves only the gtk tables of the keys its build was configured with, and
+# gives those keys to whoever reads it: its description says so.
 set(TESSERA_PACKAGE_MAINTAINER "Tessera maintainers <tessera@example.org>"
     CACHE STRING "Maintainer field of the Debian package")
 
@@ -120,7 +121,11 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "tessera-check shows where a bump file's values come from and where its\n"
   "reading skipped text. All four programs carry the record key and key\n"
   "prefix this package was built with, and serve only the tables made for\n"
-  "those keys.")
+  "those keys.\n"
+  "\n"
+  "This package holds those keys: whoever reads it can recover them, open\n"
+  "every file sealed under them and forge new ones. Keep it within the site\n"
+  "it was built for, and never publish it.")
 set(CPACK_PACKAGE_CONTACT "${TESSERA_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TESSERA_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

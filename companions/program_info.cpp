@@ -3,12 +3,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "crypto/bytes.h"
+#include "crypto/md5.h"
+#include "tessera_keys.h"
 #include "tessera_version.h"
 #include "tool/run.h"
 
 namespace {
 
 int flushed() { return standard_output_reached() ? run_succeeded : run_failed; }
+
+// Changing it changes every build's fingerprint.
+constexpr char fingerprint_label[] = "Tessera keys fingerprint 1";
 
 }  // namespace
 
@@ -22,8 +28,33 @@ int print_help(const program_info& info) {
   return flushed();
 }
 
+void keys_fingerprint(const std::uint8_t* record_key,
+                      const std::uint8_t* prefix,
+                      char (&out)[keys_fingerprint_digits + 1]) {
+  md5_context ctx;
+  md5_init(ctx);
+  // The label with its terminating zero, so no label is another's prefix.
+  md5_update(ctx, reinterpret_cast<const std::uint8_t*>(fingerprint_label),
+             sizeof fingerprint_label);
+  md5_update(ctx, record_key, sizeof record_key_bytes);
+  md5_update(ctx, prefix, sizeof key_prefix);
+  std::uint8_t digest[md5_digest_size];
+  md5_final(digest, ctx);
+  constexpr char digits[] = "0123456789abcdef";
+  for (std::size_t n = 0; n < keys_fingerprint_digits / 2; ++n) {
+    out[2 * n] = digits[digest[n] >> 4];
+    out[2 * n + 1] = digits[digest[n] & 0xF];
+  }
+  out[keys_fingerprint_digits] = '\0';
+  wipe_bytes(digest, sizeof digest);
+}
+
 int print_version(const program_info& info) {
-  std::printf("%s %s\n", info.name, tessera_version);
+  char fingerprint[keys_fingerprint_digits + 1];
+  keys_fingerprint(record_key_bytes, key_prefix, fingerprint);
+  std::printf("%s %s\nkeys %s, %s\n", info.name, tessera_version, fingerprint,
+              tessera_keys_generated ? "generated for its build tree"
+                                     : "given to its build");
   return flushed();
 }
 

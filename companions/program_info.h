@@ -3,6 +3,9 @@
 // status 1, as scripts rely on.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 // What a companion program says of itself.
 struct program_info {
   const char* name;   // as it is installed: "tessera-open"
@@ -19,8 +22,21 @@ bool standard_output_reached();
 // Returns the exit status: 0, or 1 when standard output could not take it.
 int print_help(const program_info& info);
 
-// Prints the program's name and the project's version on one line, with
-// the same status.
+// The fingerprint of a build's keys: the first 4 bytes of the MD5 of a
+// fixed label, record_key and key_prefix, as 8 lowercase hex digits. It
+// tells two builds' keys apart without showing them: 32 bits of a digest
+// leave every 256-bit pair of keys possible. The label keeps it apart from
+// every other digest of the keys. The digest is wiped.
+constexpr std::size_t keys_fingerprint_digits = 8;
+void keys_fingerprint(const std::uint8_t* record_key,
+                      const std::uint8_t* prefix,
+                      char (&out)[keys_fingerprint_digits + 1]);
+
+// Prints the program's name and the project's version on one line, then
+// the fingerprint of the program's own keys and whether they were
+// generated for its build tree, with the same status:
+//   tessera-open 1.0.0
+//   keys 1f0c9e2a, generated for its build tree
 int print_version(const program_info& info);
 
 // Where the command line is the program's name and "--help" or "--version"

@@ -13,8 +13,11 @@
 
 #include "gtk_failures.h"
 #include "gtk_writer.h"
+#include "hex.h"
+#include "oracle.h"
 #include "process.h"
 #include "temp_dir.h"
+#include "tessera_keys.h"
 #include "tessera_version.h"
 
 namespace {
@@ -292,6 +295,18 @@ TEST(CompanionCommandLines, HelpVersionAndUsage) {
       {binary_from_env("TESSERA_TABLE_BINARY", TESSERA_TABLE_PATH),
        "Usage: tessera-table gtk_file\n"},
   };
+  // The fingerprint of this build's keys, by the oracle: the first 4 bytes
+  // of the MD5 of the label, its zero byte and both keys.
+  const std::string label = "Tessera keys fingerprint 1";
+  bytes fingerprinted(label.begin(), label.end() + 1);
+  fingerprinted.insert(fingerprinted.end(), record_key_bytes,
+                       record_key_bytes + 16);
+  fingerprinted.insert(fingerprinted.end(), key_prefix, key_prefix + 16);
+  const std::string keys_line =
+      "keys " + to_hex(openssl_md5(fingerprinted)).substr(0, 8) + ", " +
+      (tessera_keys_generated ? "generated for its build tree"
+                              : "given to its build") +
+      "\n";
   for (const program_case& c : programs) {
     const std::string name = c.usage.substr(7, c.usage.find(' ', 7) - 7);
     SCOPED_TRACE(name);
@@ -300,7 +315,7 @@ TEST(CompanionCommandLines, HelpVersionAndUsage) {
     EXPECT_EQ(help.out.substr(0, c.usage.size()), c.usage);
     EXPECT_GT(help.out.size(), c.usage.size() + 100) << "a few lines on it";
     const process_result version = run_program(c.program, {"--version"});
-    EXPECT_EQ(version.out, name + " " + tessera_version + "\n");
+    EXPECT_EQ(version.out, name + " " + tessera_version + "\n" + keys_line);
     EXPECT_EQ(version.status, 0);
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{}, {"a", "b", "c", "d"}}) {
