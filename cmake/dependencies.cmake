@@ -38,6 +38,16 @@ if(TESSERA_TESTS)
   set(TESSERA_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH
       "GoogleTest sources for TESSERA_GTEST_FROM_SOURCE")
   if(TESSERA_GTEST_FROM_SOURCE)
+    # SYSTEM below, which keeps GoogleTest's headers from warning in the
+    # tests, came with CMake 3.25.
+    if(CMAKE_VERSION VERSION_LESS 3.25)
+      message(FATAL_ERROR
+        "Building GoogleTest from its sources (TESSERA_GTEST_FROM_SOURCE, on "
+        "by default with libc++) needs CMake 3.25; this is ${CMAKE_VERSION}. "
+        "Use a newer CMake, or an installed GoogleTest built for this "
+        "standard library (-DTESSERA_GTEST_FROM_SOURCE=OFF), or "
+        "-DTESSERA_TESTS=OFF.")
+    endif()
     if(NOT EXISTS ${TESSERA_GTEST_SOURCE_DIR}/CMakeLists.txt)
       tessera_missing(
         "The tests need GoogleTest's sources in ${TESSERA_GTEST_SOURCE_DIR} "

@@ -12,7 +12,18 @@
 # tree gets its own name under both.
 # Included by install.cmake once TESSERA_PROGRAMS names the programs; the
 # rest of a reproducible package (permissions, dates) is there too.
-if(CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
+# A packager who maps paths itself (-ffile-prefix-map, -fdebug-prefix-map or
+# -fmacro-prefix-map in CXXFLAGS, say to /usr/src/debug/tessera-VERSION for
+# a debug-source package) gets none of these: ours come after the
+# packager's flags, and GCC takes the last mapping that matches.
+set(tessera_flags "${CMAKE_CXX_FLAGS}")
+foreach(config IN LISTS CMAKE_BUILD_TYPE CMAKE_CONFIGURATION_TYPES)
+  string(TOUPPER "${config}" config)
+  string(APPEND tessera_flags " ${CMAKE_CXX_FLAGS_${config}}")
+endforeach()
+if(tessera_flags MATCHES "-f(file|debug|macro)-prefix-map=")
+  message(STATUS "Reproducible: the paths as your flags map them")
+elseif(CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
   foreach(target IN LISTS TESSERA_PROGRAMS ITEMS tessera_core tessera_companions)
     target_compile_options(${target} PRIVATE
       -ffile-prefix-map=${PROJECT_SOURCE_DIR}=/usr/src/tessera

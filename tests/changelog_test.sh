@@ -3,6 +3,8 @@
 # dpkg-parsechangelog reads the whole file without a complaint.
 #   changelog_test.sh CHANGELOG VERSION
 set -euo pipefail
+. "$(dirname "$0")/require_tools.sh"
+require_tools dpkg-parsechangelog
 changelog=$1 version=$2
 parsed=$(dpkg-parsechangelog -l "$changelog" --all 2>&1 >/dev/null)
 [ -z "$parsed" ] || { printf '%s\n' "$parsed"; exit 1; }

@@ -6,6 +6,8 @@
 #   install_test.sh BUILD SOURCE
 set -euo pipefail
 build=$1 source=$2
+. "$source/tests/require_tools.sh"
+require_tools gzip man
 . "$source/tests/check_installed.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tessera-install-XXXXXX")

@@ -3,6 +3,8 @@
 # man -l, and carry the project's version.
 #   man_test.sh VERSION PAGE...
 set -euo pipefail
+. "$(dirname "$0")/require_tools.sh"
+require_tools groff man
 version=$1
 shift
 fail=0

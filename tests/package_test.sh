@@ -8,6 +8,12 @@
 #   package_test.sh BUILD SOURCE VERSION SUMMARY
 set -euo pipefail
 build=$1 source=$2 version=$3 summary=$4
+. "$source/tests/require_tools.sh"
+# cpack's DEB generator computes Depends with dpkg-shlibdeps; the checks
+# read the package with dpkg-deb and the changelog's date with
+# dpkg-parsechangelog, and look at the programs with readelf.
+require_tools dpkg dpkg-deb dpkg-parsechangelog dpkg-shlibdeps gzip man \
+  readelf
 . "$source/tests/check_installed.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tessera-package-XXXXXX")

@@ -12,14 +12,13 @@ namespace {
 // A piece that begins with what is neither white space nor the start of a
 // number holds no value: its first conversion fails at once. Such pieces
 // (lines of text, most of all) are passed over where the newlines are
-// found. What may begin a number: a digit, a point, a sign, or the i or n
-// of inf or nan, in either case.
+// found. What may begin a number is the conversion's own rule.
 constexpr piece_filter make_no_number_filter() {
   piece_filter filter{};
-  for (bool& pass : filter.pass_over) pass = true;
-  constexpr char may_matter[] = "0123456789.+-iInN \t\n\v\f\r";
-  for (const char c : may_matter) {
-    if (c != 0) filter.pass_over[static_cast<unsigned char>(c)] = false;
+  for (int c = 0; c < 256; ++c) {
+    const auto character = static_cast<char>(c);
+    filter.pass_over[c] =
+        !is_conversion_space(character) && !can_begin_number(character);
   }
   return filter;
 }
@@ -38,8 +37,8 @@ bump_outcome parse_bump_stream(std::FILE* file, std::uint32_t entry_count,
   char* run = nullptr;
   std::size_t length = 0;
   while (next_run(file, area, reader, run, length)) {
-    char* const end = run + length;
-    char* p = run;
+    const char* const end = run + length;
+    const char* p = run;
     for (;;) {
       const scanned_run scan = scan_floats(
           p, end, value_table + stored * word_size, entry_count - stored);
@@ -47,9 +46,8 @@ bump_outcome parse_bump_stream(std::FILE* file, std::uint32_t entry_count,
       if (scan.overflowed) return bump_outcome::wrong_count;
       if (scan.stop == end) break;
       // A conversion failed: the rest of its piece is skipped, and the
-      // pieces after it that cannot hold a number. (The area is ours to
-      // change: the piece reader gives back a place in it.)
-      p = area + (skip_pieces(area, scan.stop, end, holds_no_number) - area);
+      // pieces after it that cannot hold a number.
+      p = skip_pieces(area, scan.stop, end, holds_no_number);
       if (p == end) break;
     }
   }

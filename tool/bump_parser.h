@@ -5,9 +5,10 @@
 // own; a zero byte ends a line's text; where a conversion fails the rest of
 // the line is skipped.
 //
-// The reading and the conversion are faster forms of fgets and sscanf that
-// give the same pieces, values, counts and outcomes on every input: the
-// pieces come from piece_reader.h, the conversions from float_scan.h.
+// The reading and the conversion are faster forms of fgets and glibc's
+// sscanf that give the same pieces, values, counts and outcomes on every
+// input, whatever the C library: the pieces come from piece_reader.h, the
+// conversions from float_scan.h.
 #pragma once
 
 #include <cstdint>

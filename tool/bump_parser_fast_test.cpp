@@ -1,6 +1,6 @@
 // The bump parser's fast paths held against the plain forms they replace:
-// each conversion against sscanf(" %f%n") itself; the
-// pieces of every run and of the plain reader, with every newline mask,
+// each conversion against sscanf(" %f%n") itself and the table of forms;
+// the pieces of every run and of the plain reader, with every newline mask,
 // against fgets; skipping pieces against its plain form; and whole
 // streams, read errors included, against the reference loop in
 // tests/support/bump_reference. Any divergence in a value's bits, a count
@@ -19,7 +19,9 @@
 
 #include "bump_reference.h"
 #include "bump_texts.h"
+#include "conversion_table.h"
 #include "crypto/bytes.h"
+#include "flush_mode.h"
 #include "tool/bump_parser.h"
 #include "tool/float_scan.h"
 #include "tool/newline_mask.h"
@@ -28,272 +30,104 @@
 
 namespace {
 
-// Compares the conversion with sscanf on text[0, size), which the caller
-// has zero-terminated at text[size]: on the text alone, and with a newline
-// and white space after it, where the digits after a point are read eight
-// at a time. The conversion gets its own copy, since it may put a zero over
-// a newline for a while.
-::testing::AssertionResult same_as_sscanf(const char* text, std::size_t size) {
-  const reference_scan plain = reference_scan_float(text);
-  const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
-  struct form {
+// The conversion on text[0, size), which the caller has zero-terminated
+// at text[size]: alone, and with a newline and white space after it, where
+// the digits after a point are read eight at a time.
+template <typename Check>
+::testing::AssertionResult in_both_settings(const char* text, std::size_t size,
+                                            Check check) {
+  struct setting {
     const char* name;
     std::size_t padding;
   };
-  for (const form f : {form{"alone", 0}, form{"padded", 16}}) {
+  for (const setting s : {setting{"alone", 0}, setting{"padded", 16}}) {
     std::string copy(text, size);
-    if (f.padding != 0) copy += "\n" + std::string(f.padding - 1, ' ');
-    char* end = copy.data() + copy.size();
-    const scanned_float mine = scan_float(copy.data(), end);
-    if (mine.converted == plain.converted &&
-        (!mine.converted ||
-         (bits(mine.value) == bits(plain.value) &&
-          mine.consumed == static_cast<std::size_t>(plain.consumed)))) {
-      continue;
+    if (s.padding != 0) {
+      // In two steps: g++ 12 at -O3 warns of an overlap in the operator+
+      // of a literal and a temporary string.
+      copy += '\n';
+      copy.append(s.padding - 1, ' ');
     }
-    char shown[64];
-    std::snprintf(shown, sizeof shown, "%08x/%zu vs %08x/%d", bits(mine.value),
-                  mine.consumed, bits(plain.value), plain.consumed);
-    return ::testing::AssertionFailure()
-           << "text \"" << std::string(text, size) << "\", " << f.name << ": "
-           << (mine.converted ? "converts" : "fails") << ", sscanf "
-           << (plain.converted ? "converts" : "fails") << " (" << shown << ")";
+    const scanned_float mine =
+        scan_float(copy.data(), copy.data() + copy.size());
+    ::testing::AssertionResult result = check(mine);
+    if (!result) return result << " (" << s.name << ")";
   }
   return ::testing::AssertionSuccess();
+}
+
+std::uint32_t bits_of(float v) { return std::bit_cast<std::uint32_t>(v); }
+
+::testing::AssertionResult differs(const std::string& text, bool converted,
+                                   std::uint32_t bits, std::size_t consumed,
+                                   const char* other, bool other_converted,
+                                   std::uint32_t other_bits,
+                                   std::size_t other_consumed) {
+  char shown[64];
+  std::snprintf(shown, sizeof shown, "%08x/%zu vs %08x/%zu", bits, consumed,
+                other_bits, other_consumed);
+  return ::testing::AssertionFailure()
+         << "text \"" << text << "\": " << (converted ? "converts" : "fails")
+         << ", " << other << " " << (other_converted ? "converts" : "fails")
+         << " (" << shown << ")";
+}
+
+// Compares the conversion with sscanf on text[0, size).
+::testing::AssertionResult same_as_sscanf(const char* text, std::size_t size) {
+  const reference_scan plain = reference_scan_float(text);
+  const auto plain_consumed = static_cast<std::size_t>(plain.consumed);
+  return in_both_settings(text, size, [&](const scanned_float& mine) {
+    if (mine.converted == plain.converted &&
+        (!mine.converted || (bits_of(mine.value) == bits_of(plain.value) &&
+                             mine.consumed == plain_consumed))) {
+      return ::testing::AssertionSuccess();
+    }
+    return differs(std::string(text, size), mine.converted, bits_of(mine.value),
+                   mine.consumed, "sscanf", plain.converted,
+                   bits_of(plain.value), plain_consumed);
+  });
 }
 
 ::testing::AssertionResult same_as_sscanf(const std::string& text) {
   return same_as_sscanf(text.c_str(), text.size());
 }
 
-// Every form the C library treats in its own way, and the plain forms
-// beside them: white space, signs, points, exponents without digits,
-// hexadecimal, infinities, NaNs, the edges of the float range, rounding.
-const char* const tricky[] = {
-    "1",
-    " 1",
-    "\t\v\f\r\n1",
-    "1-2",
-    "1.5.5",
-    ".5",
-    "5.",
-    ".",
-    "-",
-    "+",
-    "+.",
-    "-.5",
-    "+5",
-    "+-5",
-    "-+5",
-    "++5",
-    "--5",
-    "- 1",
-    "+ 1",
-    "00012",
-    "1e",
-    "1e+",
-    "1e-",
-    "1ex",
-    "1e 5",
-    "1e+-5",
-    "1ee5",
-    "1e5",
-    "1E-3x",
-    "1e5e5",
-    "5.e5",
-    "1.e",
-    ".e5",
-    "0e",
-    "0E+",
-    "-1e",
-    "+1e-",
-    "1.5e",
-    "1.5E",
-    "1e+5e",
-    "1e-0",
-    "0x",
-    "0x1p3",
-    "0X1P+3",
-    "-0x1p3",
-    "+0x1p3",
-    "0x1.8",
-    "0x.8p1",
-    "0x.",
-    "0x.p1",
-    "0xg",
-    "0x 1",
-    "0x1e",
-    "0x1p",
-    "0x1p-",
-    "0x1.fffffffp127",
-    "0x1p-149",
-    "0x1p-150",
-    "00x1",
-    ".0x1",
-    "inf",
-    "INF",
-    "+inf",
-    "-inf",
-    "infx",
-    "infinity",
-    "INFINITY",
-    "infinit",
-    "in",
-    "i",
-    "Inf",
-    "nan",
-    "NaN",
-    "nanx",
-    "nan(123)",
-    "nan(0x7f)",
-    "nan(abc_9)",
-    "nan()",
-    "nan(",
-    "nan(1 2)",
-    "-nan",
-    "+nan",
-    "n",
-    "N",
-    "3.4028235e38",
-    "3.4028236e38",
-    "3.40282356779733661637539395458142568448e38",
-    "3.40282356779733661637539395458142568447e38",
-    "1e39",
-    "-1e39",
-    "1.1754944e-38",
-    "1e-39",
-    "1e-46",
-    "1.4e-45",
-    "7e-46",
-    "7.1e-46",
-    "-1e-50",
-    "0.1",
-    "16777217",
-    "-0",
-    "1,5",
-    "x1",
-    "",
-    "   ",
-    "\n",
-    "1e99999999999999999999",
-    "1e-99999999999999999999",
-    "0e99999999999999999999",
-    "0.0000000000000000000000000000000000000001",
-    "123456789012345678901234567890",
-    "-.0",
-    "0.",
-    "1\n",
-    "1\r\n",
-    "e5",
-    "E",
-    ("\x80"
-     "1"),
-    "1\x80",
-    "٣",
-    // Where the double nearest the text is a float's half-way point, the
-    // double's rounding to a float would be a second rounding: 2^30 + 64
-    // lies half-way between 2^30 and 2^30 + 128.
-    "1073741888",
-    "1073741888.0000001",
-    "1073741887.9999999",
-    "-1073741888.00000001",
-    "1073741952",
-    "1.073741888e9",
-    "10737418880000001e-7",
-    "0.50000002980232238769531250",
-    "0.5000000298023224",
-    "0.5000000298023223",
-    // The fast form's bounds: 19 digits and 20, 2^53 and one more, powers
-    // of ten 1e22 and 1e23, leading zeros that count as digits.
-    "1234567890123456789",
-    "12345678901234567890",
-    "9007199254740992",
-    "9007199254740993",
-    "1e22",
-    "1e23",
-    "1e-22",
-    "1e-23",
-    "9007199254740993e-22",
-    "0000000000000000001",
-    "00000000000000000001",
-    // 20 digits wrap a 64-bit integer: 2^64 is 0 modulo 2^64, 2^64 + 1 is 1.
-    "18446744073709551616",
-    "18446744073709551617",
-    "1844674407370955161.7",
-    "-0.18446744073709551617e1",
-    "-0.0",
-    "+0e5",
-    "0e99999999999999999999",
-    "000000000000000000000000",
-    // The edges of the double powers of ten, 10^-64 to 10^38, and of the
-    // float range beyond them: overflow to infinity, underflow to zero,
-    // subnormals, the largest float and its half-way point to infinity.
-    "1e38",
-    "1e-64",
-    "1e-65",
-    "9999999999999999999e-64",
-    "1000000000000000000e-64",
-    "9999999999999999999e19",
-    "1e-50",
-    "7.00649232e-46",
-    "7.006492321624085354618647916449580656401e-46",
-    "7.006492321624085354618647916449580656402e-46",
-    "1.40129846e-45",
-    "-1.40129846e-45",
-    "2.80259693e-45",
-    "1e-40",
-    "-2.5e-42",
-    "1.17549421e-38",
-    "1.17549435e-38",
-    "3.40282347e+38",
-    "3.4028234e38",
-    "340282346638528859811704183484516925440",
-    "340282356779733661637539395458142568448",
-    "340282356779733661637539395458142568447",
-    "-340282356779733661637539395458142568448",
-    "1234567890123456789012345678901234567890123456789",
-    "-1234567890123456789012345678901234567890123456789",
-    // Mantissas around 2^63, where the signed conversion to a double ends.
-    "9223372036854775807",
-    "9223372036854775808",
-    "9999999999999999999",
-    "922337203685477580.8e-3",
-    // Zeros at every scale keep their sign.
-    "0e-64",
-    "-0e38",
-    "-0.000e-70",
-    "0e400",
-};
-
-TEST(BumpScan, TrickyFormsMatchSscanf) {
-  for (const char* text : tricky) EXPECT_TRUE(same_as_sscanf(text));
-
-  // The long forms: 400 digits overflow, 300 zeros underflow, and 2^-149
-  // written out exactly, which converts without a range error.
-  std::string digits;
-  for (int n = 0; n < 40; ++n) digits += "1234567890";
-  EXPECT_TRUE(same_as_sscanf(digits));
-  EXPECT_TRUE(same_as_sscanf("0." + std::string(300, '0') + "1"));
-  EXPECT_TRUE(same_as_sscanf(
-      "0.0000000000000000000000000000000000000000000014012984643248170709237"
-      "29583289916131280261941876515771757068283889791082685860601486638188"
-      "0629"));
+// Each row of the table of forms: the conversion gives what the row says,
+// and so does sscanf, so that the rows, which tessera_check_forms holds
+// the conversion to on every platform, are what glibc gives.
+TEST(BumpScan, TableOfFormsAsWrittenAndAsSscanf) {
+  for (const conversion_case& row : conversion_table) {
+    const std::string text(row.text);
+    SCOPED_TRACE("text \"" + text + "\"");
+    EXPECT_TRUE(in_both_settings(
+        text.c_str(), text.size(), [&](const scanned_float& mine) {
+          if (mine.converted == row.converted &&
+              bits_of(mine.value) == row.bits &&
+              mine.consumed == row.consumed) {
+            return ::testing::AssertionSuccess();
+          }
+          return differs(text, mine.converted, bits_of(mine.value),
+                         mine.consumed, "the table", row.converted, row.bits,
+                         row.consumed);
+        }));
+    const reference_scan plain = reference_scan_float(text.c_str());
+    EXPECT_EQ(plain.converted, row.converted);
+    EXPECT_EQ(bits_of(plain.value), row.bits);
+    EXPECT_EQ(static_cast<std::size_t>(plain.consumed), row.consumed);
+  }
 }
 
-TEST(BumpScan, AZeroByteEndsTheText) {
-  const char cases[][8] = {"1\0 2",
-                           "1\0e5",
-                           "1e\0+5",
-                           " \0 1",
-                           "-\0 1",
-                           "0x\0"
-                           "1",
-                           "in\0f",
-                           "1.\0"
-                           "5"};
-  for (const auto& text : cases) {
-    // Passed with the whole buffer as its text: the zero inside ends it.
-    EXPECT_TRUE(same_as_sscanf(text, sizeof text - 1));
+// The long forms: 400 digits overflow, 300 zeros underflow, 2^-149 written
+// out exactly, which converts without a range error, and numerals longer
+// than a piece whose leading or trailing zeros the exponent undoes.
+TEST(BumpScan, LongFormsMatchSscanf) {
+  for (const long_conversion_case& row : long_forms()) {
+    EXPECT_TRUE(same_as_sscanf(row.text));
+    const scanned_float mine =
+        scan_float(row.text.data(), row.text.data() + row.text.size());
+    EXPECT_EQ(mine.converted, row.converted);
+    EXPECT_EQ(bits_of(mine.value), row.bits);
+    EXPECT_EQ(mine.consumed, row.consumed);
   }
 }
 
@@ -313,6 +147,45 @@ TEST(BumpScan, GeneratedTokensMatchSscanf) {
       }
     }
   }
+}
+
+// The generated tokens and the table of forms give the same with the
+// processor flushing subnormal numbers to zero as without: a million
+// tokens, converted with the mode off and then on.
+TEST(BumpScan, FlushingSubnormalsChangesNothing) {
+  if (!set_flush_mode(false)) {
+    GTEST_SKIP() << "this build cannot set a flush-to-zero mode";
+  }
+  token_source source(4);
+  std::vector<std::string> texts;
+  for (int n = 0; n < 1000000; ++n) texts.push_back(source.next());
+  for (const conversion_case& row : conversion_table) {
+    texts.emplace_back(row.text);
+  }
+  std::vector<scanned_float> plain;
+  for (const std::string& text : texts) {
+    plain.push_back(scan_float(text.c_str(), text.c_str() + text.size()));
+  }
+  set_flush_mode(true);
+  ASSERT_TRUE(flushes_subnormals());
+  int failures = 0;
+  for (std::size_t n = 0; n < texts.size() && failures < 10; ++n) {
+    const std::string& text = texts[n];
+    const scanned_float flushed =
+        scan_float(text.c_str(), text.c_str() + text.size());
+    if (flushed.converted != plain[n].converted ||
+        bits_of(flushed.value) != bits_of(plain[n].value) ||
+        flushed.consumed != plain[n].consumed) {
+      ++failures;
+      ADD_FAILURE() << "text \"" << text << "\": "
+                    << differs(text, flushed.converted, bits_of(flushed.value),
+                               flushed.consumed, "unflushed",
+                               plain[n].converted, bits_of(plain[n].value),
+                               plain[n].consumed)
+                           .message();
+    }
+  }
+  set_flush_mode(false);
 }
 
 // The pieces fgets gives: their bytes up to what it read, measured with

@@ -1,15 +1,15 @@
 #include "float_scan.h"
 
 #include <bit>
-#include <cstdio>
-#include <cstring>
 #include <iterator>
 #include <limits>
 
 #include "crypto/bytes.h"
+#include "float_exact.h"
+#include "powers_of_ten.h"
 #include "storage.h"
 
-// The fast form's rounding argument needs IEEE 754 arithmetic as the
+// The fast rules' rounding argument needs IEEE 754 arithmetic as the
 // processor does it: -ffast-math may reorder it, and its start-up code
 // flushes subnormal results to zero, which would seal other values.
 #if defined(__FAST_MATH__)
@@ -30,37 +30,22 @@ constexpr unsigned digit_value(char c) {
 // What one conversion gives: the end of the number, or null where the
 // conversion fails, and the float's bits.
 struct conversion {
-  char* after;
+  const char* after;
   std::uint32_t bits;
 };
 
 constexpr conversion failed{nullptr, 0};
 
-// ---- The C library ----
+constexpr std::uint32_t sign_bit = std::uint32_t{1} << 31;
+constexpr std::uint32_t infinity_bits = 0x7f800000;
+constexpr std::uint32_t quiet_nan_bits = 0x7fc00000;
 
-// sscanf(text, " %f%n") itself, at text where its white space ends: the
-// contract, for every text the fast form does not take. sscanf measures its
-// whole text before it converts anything, so the newline that ends text's
-// piece is made a zero for the call: no number goes on past a newline, and
-// the rest of a long run is not measured at every call.
-[[gnu::noinline]] conversion by_c_library(char* text, char* end) {
-  auto* newline = static_cast<char*>(
-      std::memchr(text, '\n', static_cast<std::size_t>(end - text)));
-  if (newline != nullptr) *newline = 0;
-  float value = 0;
-  int consumed = 0;
-  const int converted = std::sscanf(text, " %f%n", &value, &consumed);
-  if (newline != nullptr) *newline = '\n';
-  if (converted != 1) return failed;
-  return {text + consumed, std::bit_cast<std::uint32_t>(value)};
-}
-
-// ---- The fast form ----
+// ---- The fast rules ----
 //
 // A decimal number of at most 19 digits is an integer m, which fits 64
-// bits, times a power of ten 10^k. The fast form converts it through a
-// double where the double's error cannot change the float, by one of two
-// rules, and hands the number to the C library where it cannot be sure.
+// bits, times a power of ten 10^k. The fast rules convert it through a
+// double where the double's error cannot change the float, and hand the
+// number to float_exact where they cannot be sure.
 //
 // Exact: where m and 10^k are both exact in a double (m <= 2^53, |k| <=
 // 22), m * 10^k or m / 10^-k rounds once, to nearest, so rounding that
@@ -73,6 +58,12 @@ constexpr conversion failed{nullptr, 0};
 // is one multiplication by a double power of ten, whose error is bounded;
 // where every value within that bound rounds to the same float, so does the
 // exact one.
+//
+// Neither rule meets a subnormal number, as operand or result: the exact
+// rule's results lie inside the normal floats, and the bounded rule leaves
+// those below the smallest normal float to float_exact. So a processor
+// that flushes subnormal results to zero, or reads subnormal operands as
+// zero, computes what any other does.
 static_assert(std::numeric_limits<double>::is_iec559 &&
                   std::numeric_limits<float>::is_iec559,
               "the rounding argument needs IEEE 754 binary formats");
@@ -86,37 +77,16 @@ constexpr std::uint64_t max_exact_mantissa = std::uint64_t{1} << 53;
 // 15 digits are always exact (10^15 < 2^53); 19 always fit 64 bits.
 constexpr std::ptrdiff_t max_exact_digits = 15;
 constexpr std::ptrdiff_t max_digits = 19;
-// An exponent is read up to this size; any larger one is far outside the
-// fast form's reach, so its exact value does not matter there.
-constexpr int exponent_cap = 100000;
 
 // The exact rule's result, m * 10^k or m / 10^-k, lies between 1e-22 and
 // 2^53 * 1e22 < 2^127, inside the normal floats. Every float half-way point
 // there is a double, and a value on one side of it never rounds to the
 // other; the half-way points are the doubles whose 29 bits below float
-// precision are 1 followed by zeros, and those go to the C library. (Where
+// precision are 1 followed by zeros, and those go to float_exact. (Where
 // the processor holds the result with more bits first, as the x87 does, the
 // same holds of each rounding in turn.)
 constexpr std::uint64_t below_float_precision = (std::uint64_t{1} << 29) - 1;
 constexpr std::uint64_t half_way = std::uint64_t{1} << 28;
-
-// 10^-64 to 10^38: at 19 digits, half the smallest subnormal float, below
-// which everything rounds to zero, is 7006492321624085354 * 10^-64; above
-// 10^38 even one digit is beyond the largest float.
-constexpr std::ptrdiff_t min_power = -64;
-constexpr std::ptrdiff_t max_power = 38;
-constexpr double powers_of_ten_double[] = {
-    1e-64, 1e-63, 1e-62, 1e-61, 1e-60, 1e-59, 1e-58, 1e-57, 1e-56, 1e-55, 1e-54,
-    1e-53, 1e-52, 1e-51, 1e-50, 1e-49, 1e-48, 1e-47, 1e-46, 1e-45, 1e-44, 1e-43,
-    1e-42, 1e-41, 1e-40, 1e-39, 1e-38, 1e-37, 1e-36, 1e-35, 1e-34, 1e-33, 1e-32,
-    1e-31, 1e-30, 1e-29, 1e-28, 1e-27, 1e-26, 1e-25, 1e-24, 1e-23, 1e-22, 1e-21,
-    1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10,
-    1e-9,  1e-8,  1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,
-    1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,
-    1e13,  1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22,  1e23,
-    1e24,  1e25,  1e26,  1e27,  1e28,  1e29,  1e30,  1e31,  1e32,  1e33,  1e34,
-    1e35,  1e36,  1e37,  1e38};
-static_assert(std::size(powers_of_ten_double) == max_power - min_power + 1);
 
 // How far the bounded rule's double d = m * 10^k may lie from the exact
 // value. Three roundings make it: m to a double (exact up to 2^53, else the
@@ -131,14 +101,15 @@ static_assert(std::size(powers_of_ten_double) == max_power - min_power + 1);
 // A half-way point falls between them for about one number in 16 million.
 constexpr std::uint64_t margin = 16;
 // d + margin must stay within the float range: converting a larger double
-// to a float is not defined in C++.
+// to a float is not defined in C++. d - margin must not lie below the
+// smallest normal float, whose neighbours below are subnormal.
 constexpr std::uint64_t largest_float_as_double =
     std::bit_cast<std::uint64_t>(double{std::numeric_limits<float>::max()});
-
-constexpr std::uint32_t sign_bit = std::uint32_t{1} << 31;
+constexpr std::uint64_t smallest_normal_float_as_double =
+    std::bit_cast<std::uint64_t>(double{std::numeric_limits<float>::min()});
 
 // Adds the digits at q to mantissa, one by one, and moves q past them.
-[[gnu::always_inline]] inline void add_digits(char*& q,
+[[gnu::always_inline]] inline void add_digits(const char*& q,
                                               std::uint64_t& mantissa) {
   while (is_digit(*q)) mantissa = 10 * mantissa + digit_value(*q++);
 }
@@ -177,7 +148,7 @@ constexpr std::uint64_t powers_of_ten[] = {
 // Adds the digits at q to mantissa, up to eight of them from one word and
 // any after those one by one, and moves q past them. At least eight
 // characters from q on are the text's.
-[[gnu::always_inline]] inline void add_digits_by_word(char*& q,
+[[gnu::always_inline]] inline void add_digits_by_word(const char*& q,
                                                       std::uint64_t& mantissa) {
   const std::uint64_t d =
       load64_le(reinterpret_cast<const std::uint8_t*>(q)) ^ zero_digits;
@@ -203,10 +174,10 @@ constexpr std::uint64_t powers_of_ten[] = {
 // eight loads of a byte each); values in and out, so that nothing of the
 // caller's is kept in memory for it.
 struct digits_added {
-  char* end;
+  const char* end;
   std::uint64_t mantissa;
 };
-[[gnu::noinline]] digits_added add_digits_near_end(char* q,
+[[gnu::noinline]] digits_added add_digits_near_end(const char* q,
                                                    std::uint64_t mantissa) {
   add_digits(q, mantissa);
   return {q, mantissa};
@@ -223,7 +194,8 @@ struct numeral {
 // digit or the 0x of a hexadecimal form. The digits after a point are read
 // a word at a time where eight characters of the text follow it: there are
 // most of a number's digits, where the ones before it are often few.
-[[gnu::always_inline]] inline numeral read_numeral(char*& q, const char* end) {
+[[gnu::always_inline]] inline numeral read_numeral(const char*& q,
+                                                   const char* end) {
   const char* const start = q;
   std::uint64_t mantissa = 0;
   add_digits(q, mantissa);
@@ -247,22 +219,22 @@ struct numeral {
   return {mantissa, digits, after_point};
 }
 
-// The exponent after the 'e' or 'E' at marker: its value, up to the cap,
-// and where it ends. A marker with no digits after it is still part of the
-// number, with at most one sign: "1e" and "1e+" are 1, as 1e0.
+// The exponent after the marker ('e', 'E', or a hexadecimal form's 'p',
+// 'P'): its value, up to the cap, and where it ends. A marker with no
+// digits after it is still part of the number, with at most one sign: "1e"
+// and "1e+" are 1, as 1e0.
 struct exponent_part {
-  char* after;
-  std::ptrdiff_t value;
+  const char* after;
+  std::int64_t value;
 };
-exponent_part read_exponent(char* marker) {
-  char* after = marker + 1;
+[[gnu::always_inline]] inline exponent_part read_exponent(const char* marker) {
+  const char* after = marker + 1;
   const bool negative = *after == '-';
   if (negative || *after == '+') ++after;
-  std::ptrdiff_t exponent = 0;
+  std::int64_t exponent = 0;
   for (; is_digit(*after); ++after) {
     if (exponent < exponent_cap) {
-      exponent =
-          10 * exponent + static_cast<std::ptrdiff_t>(digit_value(*after));
+      exponent = 10 * exponent + digit_value(*after);
     }
   }
   return {after, negative ? -exponent : exponent};
@@ -287,54 +259,152 @@ double as_double(std::uint64_t mantissa) {
 
 // The bounded rule: the float nearest mantissa * 10^scale, for 0 <
 // mantissa < 2^63 and scale within the table, or false where a value
-// within the margin rounds otherwise or beyond the largest float.
+// within the margin rounds otherwise, or lies beyond the largest float or
+// below the smallest normal one.
 bool bounded_to_float(std::uint64_t mantissa, std::ptrdiff_t scale,
                       std::uint32_t& bits) {
-  const double near =
-      as_double(mantissa) * powers_of_ten_double[scale - min_power];
+  const double near = as_double(mantissa) * power_of_ten(scale);
   const std::uint64_t at = std::bit_cast<std::uint64_t>(near);
-  if (at >= largest_float_as_double - margin) return false;
+  if (at >= largest_float_as_double - margin ||
+      at < smallest_normal_float_as_double + margin) {
+    return false;
+  }
   const float low = static_cast<float>(std::bit_cast<double>(at - margin));
   const float high = static_cast<float>(std::bit_cast<double>(at + margin));
   bits = std::bit_cast<std::uint32_t>(low);
   return bits == std::bit_cast<std::uint32_t>(high);
 }
 
-// A decimal number of at most 19 digits, its mantissa below 2^63, that the
-// common case below does not take: its exponent, if any, is read from q.
-// By the exact rule where it applies, else by the bounded one; the C
-// library where neither is sure.
-conversion convert_scaled(char* p, char* q, const numeral& n,
-                          std::uint32_t sign, char* end) {
-  std::ptrdiff_t scale = -n.after_point;
+// A decimal number that the common case below does not take: its
+// exponent, if any, is read from q, the end of its numeral [first, q).
+// Where it has at most 19 digits, its mantissa below 2^63, by the exact
+// rule where it applies, else by the bounded one; float_exact where
+// neither applies or is sure. Out of line, and the numeral's parts passed
+// one by one, so that they stay in registers on the way.
+[[gnu::noinline]] conversion convert_scaled(const char* first, const char* q,
+                                            std::uint64_t mantissa,
+                                            std::ptrdiff_t digits,
+                                            std::ptrdiff_t after_point,
+                                            std::uint32_t sign) {
+  const char* const numeral_end = q;
+  std::int64_t exponent = 0;
   if (*q == 'e' || *q == 'E') {
-    const exponent_part exponent = read_exponent(q);
-    q = exponent.after;
-    scale += exponent.value;
+    const exponent_part part = read_exponent(q);
+    q = part.after;
+    exponent = part.value;
   }
-  // Zero is zero at any scale, with its sign.
-  if (n.mantissa == 0) return {q, sign};
-  std::uint32_t bits = 0;
-  bool sure = false;
-  if (n.mantissa <= max_exact_mantissa && scale >= -max_exact_power &&
-      scale <= max_exact_power) {
-    const double m = as_double(n.mantissa);
-    sure = exact_to_float(scale < 0 ? m / exact_powers_of_ten[-scale]
-                                    : m * exact_powers_of_ten[scale],
-                          bits);
-  } else if (scale >= min_power && scale <= max_power) {
-    sure = bounded_to_float(n.mantissa, scale, bits);
+  if (digits <= max_digits &&
+      mantissa <= std::uint64_t{std::numeric_limits<std::int64_t>::max()}) {
+    // Zero is zero at any scale, with its sign.
+    if (mantissa == 0) return {q, sign};
+    const std::int64_t scale = exponent - after_point;
+    std::uint32_t bits = 0;
+    if (mantissa <= max_exact_mantissa && scale >= -max_exact_power &&
+        scale <= max_exact_power) {
+      const double m = as_double(mantissa);
+      const double power = exact_powers_of_ten[static_cast<std::size_t>(
+          scale < 0 ? -scale : scale)];
+      if (exact_to_float(scale < 0 ? m / power : m * power, bits)) {
+        return {q, bits | sign};
+      }
+    } else if (scale >= min_power_of_ten && scale <= max_power_of_ten &&
+               bounded_to_float(mantissa, static_cast<std::ptrdiff_t>(scale),
+                                bits)) {
+      return {q, bits | sign};
+    }
   }
-  if (!sure) return by_c_library(p, end);
-  return {q, bits | sign};
+  return {q, decimal_float_bits(first, numeral_end, exponent) | sign};
 }
 
-// One conversion at p, where the white space ends, as the C library gives
-// it. The common case, a decimal of at most 15 digits without an exponent,
-// goes by the exact rule here; other decimals of at most 19 digits go to
-// convert_scaled, and every other text to the C library.
-[[gnu::always_inline]] inline conversion convert_fast(char* p, char* end) {
-  char* q = p;
+// ---- Hexadecimal forms, infinities and NaNs ----
+
+// A hexadecimal digit's value, or 16 for any other character.
+constexpr unsigned hex_value(char c) {
+  if (is_digit(c)) return digit_value(c);
+  const auto letter = static_cast<unsigned char>((c | 0x20) - 'a');
+  return letter < 6 ? letter + 10u : 16u;
+}
+
+// A hexadecimal significand as its digits are read: the first 16
+// significant digits, 61 to 64 bits; whether any digit after them is not
+// 0; and the power of two of its last digit.
+struct hex_significand {
+  std::uint64_t bits;
+  bool inexact;
+  std::int64_t exponent;
+};
+
+void add_hex_digit(hex_significand& s, unsigned value, bool after_point) {
+  if (s.bits == 0 && value == 0) {
+    if (after_point) s.exponent -= 4;  // 0x0.0d: the zeros move the point
+  } else if (s.bits >> 60 == 0) {
+    s.bits = s.bits << 4 | value;
+    if (after_point) s.exponent -= 4;
+  } else {
+    if (!after_point) s.exponent += 4;
+    s.inexact = s.inexact || value != 0;
+  }
+}
+
+// The hexadecimal form at p, its "0x" or "0X".
+[[gnu::noinline]] conversion convert_hexadecimal(const char* p,
+                                                 std::uint32_t sign) {
+  const char* const body = p + 2;
+  const char* q = body;
+  hex_significand s{0, false, 0};
+  bool digits = false;
+  bool point = false;
+  for (;; ++q) {
+    const unsigned value = hex_value(*q);
+    if (value < 16) {
+      digits = true;
+      add_hex_digit(s, value, point);
+    } else if (*q == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (q == body) return failed;  // "0x" and no digit or point after it
+  if (digits && (*q == 'p' || *q == 'P')) {
+    const exponent_part part = read_exponent(q);
+    q = part.after;
+    s.exponent += part.value;
+  }
+  return {q, binary_float_bits(s.bits, s.inexact, s.exponent) | sign};
+}
+
+// Whether the text at p begins with word, in any case; word is lower case
+// letters. The text's terminating zero matches no letter.
+bool begins_with_word(const char* p, const char* word) {
+  for (; *word != 0; ++p, ++word) {
+    if ((*p | 0x20) != *word) return false;
+  }
+  return true;
+}
+
+// "inf", "infinity" or "nan" at p, in any case: an infinity or the quiet
+// NaN, with the sign given. Past "inf", an 'i' must begin "inity".
+[[gnu::noinline]] conversion convert_word(const char* p, std::uint32_t sign) {
+  if ((*p | 0x20) == 'n') {
+    if (!begins_with_word(p, "nan")) return failed;
+    return {p + 3, quiet_nan_bits | sign};
+  }
+  if (!begins_with_word(p, "inf")) return failed;
+  if ((p[3] | 0x20) != 'i') return {p + 3, infinity_bits | sign};
+  if (!begins_with_word(p + 3, "inity")) return failed;
+  return {p + 8, infinity_bits | sign};
+}
+
+// ---- One conversion ----
+
+// One conversion at p, where the white space ends. The common case, a
+// decimal of at most 15 digits without an exponent, goes by the exact rule
+// here; other decimals go to convert_scaled, and the other forms to their
+// own functions.
+[[gnu::always_inline]] inline conversion convert_fast(const char* p,
+                                                      const char* end) {
+  const char* q = p;
   std::uint32_t sign = 0;
   if (*q == '-') {
     sign = sign_bit;
@@ -347,30 +417,22 @@ conversion convert_scaled(char* p, char* q, const numeral& n,
   if (static_cast<std::size_t>(n.digits - 1) >= max_exact_digits || *q == 'e' ||
       *q == 'E') [[unlikely]] {
     if (n.digits == 0) {
-      // No decimal numeral. A hexadecimal form ("0x"), an infinity or a NaN
-      // may still follow, and the C library decides those; nothing else
-      // can begin a number (a lone point or sign, a sign before text, any
-      // other character), and the C library would say the same.
+      // No decimal numeral: a hexadecimal form ("0x"), an infinity or a
+      // NaN may still follow; nothing else can (a lone point or sign, a
+      // sign before text, any other character).
       const char c = *first;
-      if (c == '0' || c == 'i' || c == 'I' || c == 'n' || c == 'N') {
-        return by_c_library(p, end);
-      }
-      return failed;
+      if (!can_follow_sign(c) || c == '.') return failed;
+      if (c == '0') return convert_hexadecimal(first, sign);
+      return convert_word(first, sign);
     }
-    // More than 19 digits, or a mantissa of 2^63 or more, which the signed
-    // conversion to a double cannot take: the C library decides.
-    if (n.digits > max_digits ||
-        n.mantissa > std::uint64_t{std::numeric_limits<std::int64_t>::max()}) {
-      return by_c_library(p, end);
-    }
-    return convert_scaled(p, q, n, sign, end);
+    return convert_scaled(first, q, n.mantissa, n.digits, n.after_point, sign);
   }
   // At most 15 digits, so at most 15 places after the point.
   std::uint32_t bits = 0;
   if (!exact_to_float(
           as_double(n.mantissa) / exact_powers_of_ten[n.after_point], bits))
       [[unlikely]] {
-    return by_c_library(p, end);
+    return {q, decimal_float_bits(first, q, 0) | sign};
   }
   return {q, bits | sign};
 }
@@ -387,24 +449,24 @@ constexpr space_table make_space_table() {
 }
 constexpr space_table white = make_space_table();
 
-char* skip_space(char* p) {
+const char* skip_space(const char* p) {
   while (white.at[static_cast<unsigned char>(*p)]) ++p;
   return p;
 }
 
 }  // namespace
 
-scanned_float scan_float(char* text, char* end) {
+scanned_float scan_float(const char* text, const char* end) {
   const conversion c = convert_fast(skip_space(text), end);
   if (c.after == nullptr) return {false, 0.0f, 0};
   return {true, std::bit_cast<float>(c.bits),
           static_cast<std::size_t>(c.after - text)};
 }
 
-scanned_run scan_floats(char* text, char* end, std::uint8_t* values,
+scanned_run scan_floats(const char* text, const char* end, std::uint8_t* values,
                         std::size_t room) {
   std::size_t stored = 0;
-  char* p = text;
+  const char* p = text;
   for (;;) {
     p = skip_space(p);
     const conversion c = convert_fast(p, end);

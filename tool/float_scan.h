@@ -1,15 +1,37 @@
-// The bump file's conversion: what the C library's sscanf(text, " %f%n")
-// gives, on every input, without calling it for the forms numbers are
-// written in.
+// The bump file's conversion: what sscanf(text, " %f%n") gives with the C
+// library Tessera was first built on (glibc), decided here on every C
+// library: which characters a number takes, whether it converts, and its
+// float, bit for bit.
 //
-// A fast form stands in front of the C library. It skips white space and
-// reads a decimal number once; where the number has at most 19 digits and
-// a power of ten the float range can use, it converts it through one double
-// multiplication whose error is bounded, wherever no float half-way point
-// lies within that bound. Everything else (hexadecimal forms, infinities,
-// NaNs, longer numbers, numbers near a half-way point) goes to sscanf
-// itself. Nothing is allocated, and the text is only read, but for the
-// newline that a call of sscanf finds a zero in place of while it runs.
+// White space is skipped first. Then a number is an optional sign followed
+// by one of:
+// - a decimal numeral: digits with at most one point among them, at least
+//   one digit (".5" and "5." convert, "." does not), then perhaps an
+//   exponent: 'e' or 'E', at most one sign, and digits. The marker and its
+//   sign are taken even with no digit after them, and the exponent is then
+//   0: "1e", "1e+" and "1e 5" give 1 and leave what follows the marker and
+//   its sign;
+// - a hexadecimal one: "0x" or "0X", then hexadecimal digits with at most
+//   one point among them, then perhaps a binary exponent, 'p' or 'P', at
+//   most one sign and decimal digits, taken as the decimal exponent is but
+//   only after at least one digit. "0x" followed by neither a digit nor a
+//   point is no number ("0x", "0xg", "0x 1" fail); "0x." is 0;
+// - "inf" or "infinity" in any case; a text that goes on past "inf" with
+//   an 'i' must be "infinity", else it is no number ("infinit" fails);
+// - "nan" in any case, the quiet NaN 0x7fc00000 with the sign given; a
+//   parenthesised payload after it is not taken ("nan(1)" gives a NaN and
+//   leaves "(1)").
+// Anything else is no number: a sign alone or before anything but the
+// above, a lone point, any other character. The float is the one nearest
+// the number, ties to the even one; beyond the largest float from the
+// half-way point to 2^128 on it is infinity, and below half the smallest
+// subnormal zero, each with the number's sign.
+//
+// Short decimals, as data is mostly written, go by fast rules over a double
+// whose error is bounded, and the rest by integer arithmetic
+// (float_exact.h); no result depends on the floating-point environment
+// (flush-to-zero, denormals-are-zero). Nothing is allocated, and the text
+// is only read.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +44,19 @@ constexpr bool is_conversion_space(char c) {
   return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
 }
 
+// What can follow a number's sign, or begin a number without one: a
+// digit, a point, or the i or n of inf or nan, in either case.
+constexpr bool can_follow_sign(char c) {
+  return static_cast<unsigned char>(c - '0') <= 9 || c == '.' || c == 'i' ||
+         c == 'I' || c == 'n' || c == 'N';
+}
+
+// What can begin a number: after white space, a conversion fails at once
+// at any other character.
+constexpr bool can_begin_number(char c) {
+  return c == '+' || c == '-' || can_follow_sign(c);
+}
+
 // The result of one " %f%n" conversion.
 struct scanned_float {
   bool converted;        // false where sscanf returns 0 or EOF
@@ -29,17 +64,16 @@ struct scanned_float {
   std::size_t consumed;  // what %n stores: white space included
 };
 
-// Gives what sscanf(text, " %f%n", ...) gives. end is the end of the text
-// and must hold a zero (*end == 0); a zero byte before it ends the text
-// there, as it ends sscanf's. Where sscanf itself is called, a newline in
-// the text is replaced by a zero for the call and then put back.
-scanned_float scan_float(char* text, char* end);
+// Gives what glibc's sscanf(text, " %f%n", ...) gives. end is the end of the
+// text and must hold a zero (*end == 0); a zero byte before it ends the text
+// there, as it ends sscanf's.
+scanned_float scan_float(const char* text, const char* end);
 
 // What converting numbers one after another came to.
 struct scanned_run {
   std::size_t stored;  // values stored, at most room
   bool overflowed;     // one more number converted after room were stored
-  char* stop;          // where the conversion that failed began, after its
+  const char* stop;    // where the conversion that failed began, after its
                        // white space; end once only white space is left
 };
 
@@ -48,9 +82,9 @@ struct scanned_run {
 // little-endian, up to room of them; a number converted beyond that ends
 // the scan with overflowed set. text[0, end) is a run of pieces read with
 // fgets, laid end to end, each ending with its newline but perhaps the
-// last, and *end == 0: the values are those of sscanf(" %f%n") on each
+// last, and *end == 0: the values are those of glibc's sscanf(" %f%n") on each
 // piece in turn, as long as no conversion fails. A newline is white space
 // to the conversion, so skipping it and the white space after it finds the
 // number that a fresh conversion at the start of the next piece finds.
-scanned_run scan_floats(char* text, char* end, std::uint8_t* values,
+scanned_run scan_floats(const char* text, const char* end, std::uint8_t* values,
                         std::size_t room);
