@@ -21,6 +21,7 @@ constexpr piece_filter make_no_number_filter() {
   for (const char c : may_matter) {
     if (c != 0) filter.pass_over[static_cast<unsigned char>(c)] = false;
   }
+  classify_piece_filter(filter);
   return filter;
 }
 constexpr piece_filter holds_no_number = make_no_number_filter();
