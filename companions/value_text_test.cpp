@@ -3,8 +3,8 @@
 // line, must read back to the very bits it was printed from, so that
 // tessera-open g q > b2 && Tessera g b2 q2 && cmp q q2 holds.
 //
-// Every one of the 2^32 bit patterns, once, on all cores (about half an
-// hour on two; docs/checking.md):
+// Every one of the 2^32 bit patterns, on all cores (about 40 minutes of
+// processor time; docs/checking.md):
 //   build/tests/companions_test --gtest_filter='ValueText.DISABLED_*'
 //     --gtest_also_run_disabled_tests
 #include "companions/value_text.h"
