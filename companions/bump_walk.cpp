@@ -10,8 +10,6 @@
 
 namespace {
 
-bool is_digit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
-
 // The first byte at or after p that is not white space; the zero that ends
 // the text stops it.
 const char* skip_space(const char* p) {
@@ -35,13 +33,14 @@ std::size_t keep(char* excerpt, const char* from, const char* to) {
 }
 
 bool holds_digit(const char* from, const char* to) {
-  return std::any_of(from, to, is_digit);
+  return std::any_of(from, to, is_ascii_digit);
 }
 
 // Counts a skip and keeps it while there is room.
 void record(bump_walk& walk, const bump_skip& skip) {
   if (walk.skips < kept_skips) walk.kept[walk.skips] = skip;
   ++walk.skips;
+  if (skip.holds_digit) ++walk.digit_skips;
 }
 
 // The piece being read: its text and the place of its first byte.
@@ -79,6 +78,7 @@ void record_failure(bump_walk& walk, const piece_view& piece,
     skip.reason = skip_reason::not_a_number;
   }
   const char* to = trim_end(from, piece.end);
+  skip.before = from == piece.text ? char{0} : from[-1];
   skip.length = static_cast<std::size_t>(to - from);
   skip.excerpt_length = keep(skip.excerpt, from, to);
   skip.holds_digit = holds_digit(from, to);
@@ -89,6 +89,9 @@ void record_failure(bump_walk& walk, const piece_view& piece,
 // until the next piece shows whether the token goes on there.
 struct cut_token {
   bool pending;
+  bool converted;    // it was read as a number; else its failure was the
+                     // last skip recorded
+  bool holds_digit;  // it holds a digit
   bump_place place;
   std::size_t length;
   std::size_t kept_length;
@@ -97,8 +100,8 @@ struct cut_token {
 
 // Where the last token the reading looked at runs to the end of a cut
 // piece, holds it for the next piece.
-void hold_cut_token(cut_token& cut, const piece_view& piece,
-                    const char* token) {
+void hold_cut_token(cut_token& cut, const piece_view& piece, const char* token,
+                    bool converted) {
   cut.pending = false;
   if (!piece.full || token == nullptr) return;
   if (std::any_of(token, piece.end,
@@ -106,6 +109,8 @@ void hold_cut_token(cut_token& cut, const piece_view& piece,
     return;
   }
   cut.pending = true;
+  cut.converted = converted;
+  cut.holds_digit = holds_digit(token, piece.end);
   cut.place = place_of(piece, token);
   cut.length = static_cast<std::size_t>(piece.end - token);
   const char* last = piece.end - std::min(cut.length, skip_excerpt_size);
@@ -113,14 +118,21 @@ void hold_cut_token(cut_token& cut, const piece_view& piece,
 }
 
 // The next piece begins with the rest of the held token, if it begins with
-// anything but white space: the token was read as two.
-void settle_cut_token(bump_walk& walk, cut_token& cut,
-                      const piece_view& piece) {
+// anything but white space: the token was read as two. That is named where
+// a part converted or holds a digit, once: text cut in two is only its
+// failure, and a cut token that failed has its failure replaced.
+// rest_converts says whether the piece's first conversion succeeded.
+void settle_cut_token(bump_walk& walk, cut_token& cut, const piece_view& piece,
+                      bool rest_converts) {
   if (!cut.pending) return;
   cut.pending = false;
   const char* rest = piece.text;
   while (rest != piece.end && *rest != 0 && !is_conversion_space(*rest)) ++rest;
   if (rest == piece.text) return;
+  if (!cut.converted && !cut.holds_digit && !rest_converts &&
+      !holds_digit(piece.text, rest)) {
+    return;
+  }
   bump_skip skip{};
   skip.place = cut.place;
   skip.reason = skip_reason::number_cut;
@@ -130,7 +142,12 @@ void settle_cut_token(bump_walk& walk, cut_token& cut,
   skip.excerpt_length = cut.kept_length;
   std::memcpy(skip.excerpt, cut.kept, cut.kept_length);
   skip.after_cut_length = keep(skip.after_cut, piece.text, rest);
-  record(walk, skip);
+  if (cut.converted) {
+    record(walk, skip);
+    return;
+  }
+  if (walk.skips <= kept_skips) walk.kept[walk.skips - 1] = skip;
+  if (!cut.holds_digit) ++walk.digit_skips;
 }
 
 }  // namespace
@@ -141,6 +158,7 @@ void walk_bump_stream(std::FILE* file, std::uint32_t entry_count,
   walk.values = 0;
   walk.extra_place = {0, 0};
   walk.skips = 0;
+  walk.digit_skips = 0;
   // The area is plain bytes; a char view of it is always allowed.
   char* area = reinterpret_cast<char*>(line_area);
   piece_reader reader;
@@ -153,11 +171,13 @@ void walk_bump_stream(std::FILE* file, std::uint32_t entry_count,
     char* const end = text + length;
     const piece_view piece{text, end, start,
                            length == max_piece && end[-1] != '\n'};
-    settle_cut_token(walk, cut, piece);
+    settle_cut_token(walk, cut, piece,
+                     cut.pending && scan_float(text, end).converted);
 
     // What Tessera's parse does with the piece, one conversion at a time.
     char* p = text;
     const char* token = nullptr;  // the last one a conversion began at
+    bool converted = false;       // and whether it converted
     for (;;) {
       const char* at = skip_space(p);
       const scanned_float scanned = scan_float(p, end);
@@ -165,6 +185,7 @@ void walk_bump_stream(std::FILE* file, std::uint32_t entry_count,
         if (at != end) {
           record_failure(walk, piece, at);
           token = at;
+          converted = false;
         }
         break;
       }
@@ -177,9 +198,10 @@ void walk_bump_stream(std::FILE* file, std::uint32_t entry_count,
                  std::bit_cast<std::uint32_t>(scanned.value));
       walk.value_places[walk.values++] = place_of(piece, at);
       token = at;
+      converted = true;
       p += scanned.consumed;
     }
-    hold_cut_token(cut, piece, token);
+    hold_cut_token(cut, piece, token, converted);
 
     if (end[-1] == '\n') {
       start = {start.line + 1, 1};

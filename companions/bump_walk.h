@@ -26,11 +26,17 @@ struct bump_place {
   std::uint64_t column;
 };
 
+// The digits of the "holds a digit" mark: '0' to '9', nothing around them.
+constexpr bool is_ascii_digit(char c) {
+  return static_cast<unsigned char>(c - '0') <= 9;
+}
+
 // Why the reading skipped text.
 enum class skip_reason {
   not_a_number,     // a conversion failed there: the rest of the piece goes
   after_zero_byte,  // a zero byte ends a piece's text
-  number_cut,       // a long line's cut into pieces fell inside a token
+  number_cut,       // a long line's cut into pieces fell inside a token,
+                    // of which a part converted or holds a digit
 };
 
 // Skipped text is kept up to this many bytes (the rest is counted).
@@ -39,12 +45,17 @@ constexpr std::size_t skip_excerpt_size = 40;
 struct bump_skip {
   bump_place place;  // where the skipped text (or the cut token) begins
   skip_reason reason;
-  bool holds_digit;    // the skipped text holds a digit: a value may be lost
+  bool holds_digit;    // the skipped text holds a digit: a value may be
+                       // lost; always set for a cut, whose parts were read
+                       // apart
   bool full_piece;     // the skip ran to the end of a piece of 32,767 bytes
                        // without a newline: the line may go on, and the
                        // reading takes it up again in the next piece
   std::size_t length;  // bytes skipped, the newline left out; for a cut,
                        // the bytes before the cut
+  char before;  // the byte just before the skipped text on its piece: the
+                // end of the value converted there, white space, or 0 at
+                // the start of the piece and after a zero byte
   std::size_t excerpt_length;
   char excerpt[skip_excerpt_size];  // the first bytes of the skipped text
   // For a cut only: the token's first bytes after the cut.
@@ -61,6 +72,7 @@ struct bump_walk {
   bump_place value_places[value_capacity];  // where each stored value began
   bump_place extra_place;                   // the first value too many
   std::uint64_t skips;                      // skips in all
+  std::uint64_t digit_skips;                // of them, those holding a digit
   bump_skip kept[kept_skips];               // the first of them
 };
 

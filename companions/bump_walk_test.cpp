@@ -212,13 +212,29 @@ const std::vector<place_case>& place_cases() {
        {{1, line_size - 2}, {1, line_size}, {1, line_size + 5}},
        {{1, line_size - 2, r::number_cut, "12", true}},
        {0, 0}},
+      // Where the part before a cut fails, the cut is named in place of
+      // the failure, once.
       {"a sign cut from its number",
        spaces_then(line_size - 2, "-5\n"),
        1,
        bump_outcome::ok,
        {{1, line_size}},
-       {{1, line_size - 1, r::not_a_number, "-", false},
-        {1, line_size - 1, r::number_cut, "-", true}},
+       {{1, line_size - 1, r::number_cut, "-", true}},
+       {0, 0}},
+      {"text with a digit cut before a number",
+       spaces_then(line_size - 3, "x12 3\n"),
+       2,
+       bump_outcome::ok,
+       {{1, line_size}, {1, line_size + 2}},
+       {{1, line_size - 2, r::number_cut, "x1", true}},
+       {0, 0}},
+      {"text cut in two is no number",
+       spaces_then(line_size - 4, "abcdef 1\n"),
+       0,
+       bump_outcome::ok,
+       {},
+       {{1, line_size - 3, r::not_a_number, "abc", false},
+        {1, line_size, r::not_a_number, "def 1", true}},
        {0, 0}},
       {"text skips only to the end of its piece of a long line",
        std::string("x ") + spaces_then(line_size - 3, " 9 8\n"),
@@ -257,6 +273,48 @@ TEST(BumpWalk, NamesThePlaceOfEveryValueAndSkip) {
                 c.skips[n].excerpt);
       EXPECT_EQ(seen.holds_digit, c.skips[n].holds_digit);
     }
+  }
+}
+
+// The "holds a digit" mark: '0' to '9' and nothing else, neither the bytes
+// just below and above them ('/' and ':') nor those whose low seven bits
+// are a digit's.
+TEST(BumpWalk, OnlyZeroToNineMarkADigit) {
+  struct digit_case {
+    const char* text;
+    bool holds_digit;
+  };
+  const digit_case cases[] = {
+      {"x/", false},        {"x:", false}, {"x/:/", false},
+      {"x\xb0\xb9", false}, {"x0", true},  {"x9", true},
+  };
+  for (const digit_case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const walked w = walk_text(std::string(c.text) + "\n", 0);
+    ASSERT_EQ(w.walk->skips, 1u);
+    EXPECT_EQ(w.walk->kept[0].holds_digit, c.holds_digit);
+    EXPECT_EQ(w.walk->digit_skips, c.holds_digit ? 1u : 0u);
+  }
+}
+
+// The byte before skipped text: the end of the value read there, white
+// space, or none at the start of a line and after a zero byte.
+TEST(BumpWalk, KeepsTheByteBeforeTheSkippedText) {
+  struct before_case {
+    std::string text;
+    char before;
+  };
+  const before_case cases[] = {
+      {"1,5\n", '1'},
+      {"1.5 ;2\n", ' '},
+      {"x 1\n", 0},
+      {std::string("1\0 5\n", 5), 0},
+  };
+  for (const before_case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const walked w = walk_text(c.text, 1);
+    ASSERT_EQ(w.walk->skips, 1u);
+    EXPECT_EQ(w.walk->kept[0].before, c.before);
   }
 }
 

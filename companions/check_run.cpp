@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bump_causes.h"
 #include "bump_walk.h"
 #include "crypto/bytes.h"
 #include "messages.h"
@@ -23,13 +24,21 @@ namespace {
 constexpr program_info check_info = {
     "tessera-check", check_usage_message,
     "Reads gtk_file and bump_file as Tessera does, and writes nothing.\n"
-    "Prints bump_file:LINE:COLUMN for every place where the reading skipped\n"
-    "text (marked where that text holds a digit: a value may be lost), for a\n"
-    "value beyond the table's entries, then how many values are missing, if\n"
-    "any, and a last line saying whether Tessera would seal bump_file. With\n"
-    "--list it first prints one line per entry: index, entry kind, entry key,\n"
-    "the value as it would be sealed, and LINE:COLUMN where it began.\n"
-    "Exit status 0 exactly when Tessera would seal bump_file.\n"};
+    "Prints, in this order:\n"
+    "  bump_file:LINE:COLUMN: for every place where the reading skipped text,\n"
+    "    marked where that text holds a digit (a value may be lost);\n"
+    "  a line for each likely cause of those skips, with what to do instead:\n"
+    "    a byte-order mark, UTF-16 or UTF-32 text, decimal commas, values\n"
+    "    separated by ';', ',' or '|';\n"
+    "  with --list, one line per entry: index, entry kind, entry key, the\n"
+    "    value as it would be sealed, and LINE:COLUMN where it began;\n"
+    "  where a value beyond the table's entries begins, or how many values\n"
+    "    are missing;\n"
+    "  a last line saying whether Tessera would seal bump_file.\n"
+    "Exit status 0 exactly when Tessera would seal bump_file: the answer to\n"
+    "whether a run of Tessera will succeed. With --strict, 1 also where\n"
+    "skipped text holds a digit: for a build script that must stop on any\n"
+    "value that may be lost, even where the count comes out right.\n"};
 
 // Standard output is judged once, at the end (ferror and the flush), so
 // no single write is checked.
@@ -138,9 +147,10 @@ void print_count(std::uint32_t count, const char* one, const char* many) {
 }
 
 // The lines on the count of values and the outcome; true where Tessera
-// would seal the file.
+// would seal the file, and with strict only where no skipped text holds a
+// digit either.
 bool print_outcome(const char* bump_path, std::uint32_t entry_count,
-                   const bump_walk& walk) {
+                   const bump_walk& walk, bool strict) {
   if (walk.outcome == bump_outcome::wrong_count && walk.extra_place.line != 0) {
     print_place(bump_path, walk.extra_place);
     put("one value more than the table's ");
@@ -164,7 +174,14 @@ bool print_outcome(const char* bump_path, std::uint32_t entry_count,
   }
   switch (walk.outcome) {
     case bump_outcome::ok:
-      put(": Tessera would seal it\n");
+      put(": Tessera would seal it");
+      if (strict && walk.digit_skips != 0) {
+        put(", but a value may be lost: skipped text holds a digit in ");
+        std::printf("%" PRIu64 " %s (--strict)\n", walk.digit_skips,
+                    walk.digit_skips == 1 ? "place" : "places");
+        return false;
+      }
+      put('\n');
       return true;
     case bump_outcome::wrong_count:
       put(": Tessera would refuse it (");
@@ -182,18 +199,19 @@ bool print_outcome(const char* bump_path, std::uint32_t entry_count,
 
 struct check_options {
   bool list;
+  bool strict;
   const char* gtk_path;
   const char* bump_path;
 };
 
-// Options first or anywhere before "--": --list, and --help or --version,
-// which answer at once. Anything else that begins with '-' (but "-" alone)
-// is a mistake.
+// Options first or anywhere before "--": --list, --strict, and --help or
+// --version, which answer at once. Anything else that begins with '-'
+// (but "-" alone) is a mistake.
 enum class parsed { check, answered, wrong };
 
 parsed parse_options(int argc, const char* const* argv, check_options& options,
                      int& status) {
-  options = {false, nullptr, nullptr};
+  options = {false, false, nullptr, nullptr};
   const char* paths[2] = {nullptr, nullptr};
   int path_count = 0;
   bool options_end = false;
@@ -204,6 +222,8 @@ parsed parse_options(int argc, const char* const* argv, check_options& options,
         options_end = true;
       } else if (std::strcmp(arg, "--list") == 0) {
         options.list = true;
+      } else if (std::strcmp(arg, "--strict") == 0) {
+        options.strict = true;
       } else if (std::strcmp(arg, "--help") == 0) {
         status = print_help(check_info);
         return parsed::answered;
@@ -252,13 +272,19 @@ bool check(const check_options& options) {
     std::printf("%s: %" PRIu64 " more skipped places not shown\n",
                 options.bump_path, walk.skips - kept_skips);
   }
+  bump_causes causes;
+  bump_causes_init(causes);
+  for (std::uint64_t n = 0; n < walk.skips && n < kept_skips; ++n) {
+    note_skip(causes, walk.kept[n]);
+  }
+  static_cast<void>(print_causes(options.bump_path, causes));
   if (options.list) {
     for (std::uint32_t n = 0; n < entry_count; ++n) {
       print_entry(n, entry_kinds[n], load32_le(key_area + n * word_size),
                   value_table, walk);
     }
   }
-  return print_outcome(options.bump_path, entry_count, walk);
+  return print_outcome(options.bump_path, entry_count, walk, options.strict);
 }
 
 }  // namespace

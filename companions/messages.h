@@ -17,4 +17,4 @@ inline constexpr char table_usage_message[] = "Usage: tessera-table gtk_file\n";
 
 // tessera-check
 inline constexpr char check_usage_message[] =
-    "Usage: tessera-check [--list] gtk_file bump_file\n";
+    "Usage: tessera-check [--list] [--strict] gtk_file bump_file\n";

@@ -4,18 +4,23 @@
 // Input layout: as the run harness's (fuzz/run.cpp), whose seeds it
 // shares: bytes 0-3 little-endian give the gtk file's size (cut to what is
 // there); the gtk file follows, and the rest is the bump file. An input of
-// odd size is checked with --list.
+// odd size is checked with --list, one whose size has bit 1 set with
+// --strict.
 //
 // Beyond "no crash, no sanitizer report, no leak" it asserts:
 // - tessera-check's status is Tessera's (the qel file is always one that
-//   can be written), and it writes no file;
+//   can be written), and it writes no file; with --strict, also 1 where
+//   Tessera would seal, exactly where a skip shown holds a digit or is a
+//   cut, or more skips are counted than shown, and then its last line says
+//   why;
 // - where Tessera's one message is about the gtk file or opening the bump
 //   file, tessera-check prints exactly that message; where it is about the
 //   bump file's count or reading, tessera-check's last line names it;
 // - where Tessera seals, the last line says it would;
 // - the output stays bounded whatever the bump file holds: at most the 100
-//   kept skips, one line for the rest, one on the count and the outcome
-//   (and one per entry with --list), none longer than 400 bytes.
+//   kept skips, one line for the rest, one per likely cause, one on the
+//   count and the outcome (and one per entry with --list), none longer than
+//   400 bytes.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "companions/bump_causes.h"
 #include "companions/bump_walk.h"
 #include "companions/check_run.h"
 #include "fuzz_support.h"
@@ -55,6 +61,22 @@ std::string inline_message(const std::string& message) {
   return "(" + message.substr(0, message.size() - 1) + ")";
 }
 
+// A skip line, "PATH:LINE:COLUMN: ...", that marks a place where a value
+// may be lost: one holding a digit, or a cut.
+bool marks_a_loss(const std::string& line, const std::string& path) {
+  if (line.compare(0, path.size() + 1, path + ":") != 0) return false;
+  std::size_t at = path.size() + 1;
+  for (int field = 0; field < 2; ++field) {
+    const std::size_t digits = line.find_first_not_of("0123456789", at);
+    if (digits == at || digits == std::string::npos || line[digits] != ':') {
+      return false;
+    }
+    at = digits + 1;
+  }
+  return line.compare(at, 21, " a number cut in two ") == 0 ||
+         ends_with(line, ", holds a digit: a value may be lost");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -68,8 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   static_cast<void>(std::remove(qel.c_str()));
 
   const bool list = size % 2 == 1;
+  const bool strict = size / 2 % 2 == 1;
   std::vector<const char*> check_argv = {"tessera-check"};
   if (list) check_argv.push_back("--list");
+  if (strict) check_argv.push_back("--strict");
   check_argv.push_back(gtk.c_str());
   check_argv.push_back(bump.c_str());
   begin_capture();
@@ -83,12 +107,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const int sealed = run_tessera(4, seal_argv);
   const std::string message = end_capture();
 
-  fuzz_check(checked == sealed, "tessera-check's status is not Tessera's:",
-             said + "/ Tessera: " + message);
   const std::vector<std::string> lines = lines_of(said);
   fuzz_check(!lines.empty(), "tessera-check printed nothing");
   const std::string& last = lines.back();
-  if (sealed == run_succeeded) {
+  const bool strict_failed =
+      strict && sealed == run_succeeded && checked == run_failed;
+  fuzz_check(checked == sealed || strict_failed,
+             "tessera-check's status is not Tessera's:",
+             said + "/ Tessera: " + message);
+  if (strict && sealed == run_succeeded) {
+    bool lost = false;
+    bool unseen = false;
+    for (const std::string& line : lines) {
+      lost = lost || marks_a_loss(line, bump);
+      unseen = unseen || ends_with(line, " more skipped places not shown");
+    }
+    fuzz_check(lost ? strict_failed : !strict_failed || unseen,
+               "--strict and the skips shown disagree:", said);
+  }
+  if (strict_failed) {
+    fuzz_check(ends_with(last, " (--strict)") &&
+                   last.find(": Tessera would seal it, but a value may be "
+                             "lost: ") != std::string::npos,
+               "--strict failed without saying why:", last);
+  } else if (sealed == run_succeeded) {
     fuzz_check(ends_with(last, ": Tessera would seal it"),
                "no seal in the last line:", last);
   } else if (message == message_for(wrong_entry_count, bump) ||
@@ -99,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     fuzz_check(said == message, "not Tessera's message:", said);
   }
 
-  std::size_t most_lines = kept_skips + 3;
+  std::size_t most_lines = kept_skips + 3 + most_cause_lines;
   if (list) most_lines += value_capacity;
   fuzz_check(lines.size() <= most_lines,
              "too many lines:", std::to_string(lines.size()));

@@ -157,8 +157,11 @@ bool check_runs(const newline_form& form, const std::string& text,
 }
 
 bool check_skips(const newline_form& form, const std::string& text) {
+  piece_filter none{};
+  classify_piece_filter(none);
   piece_filter letters{};
   for (int c = 'a'; c <= 'z'; ++c) letters.pass_over[c] = true;
+  classify_piece_filter(letters);
   // A run as next_run gives one: whole pieces, the zeros after them.
   std::vector<char> area(line_size);
   const std::size_t length =
@@ -167,7 +170,7 @@ bool check_skips(const newline_form& form, const std::string& text) {
             area.begin());
   const char* end = area.data() + length;
   std::size_t checked = 0;
-  for (const piece_filter& filter : {piece_filter{}, letters}) {
+  for (const piece_filter& filter : {none, letters}) {
     for (const char* p = area.data(); p < end; ++p, ++checked) {
       if (form.skip_pieces(area.data(), p, end, filter) !=
           skip_pieces_plain(p, end, filter)) {

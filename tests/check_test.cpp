@@ -120,7 +120,10 @@ TEST_F(check_test, NamesEachMistakeWhereItIs) {
     lines[9] = "9,5";
     cases.push_back({"a comma for a point", lines,
                      "@:10:2: not a number, skipped to the end of the line: "
-                     "\",5\", holds a digit: a value may be lost\n" +
+                     "\",5\", holds a digit: a value may be lost\n"
+                     "@: decimal commas, as in 1,5: Tessera reads a number "
+                     "only up to its comma and skips the rest of the line: "
+                     "write a point, as in 1.5\n" +
                          sealed_all,
                      0});
   }
@@ -217,8 +220,190 @@ TEST_F(check_test, ListJoinsTheTableAndTheFile) {
   EXPECT_EQ(check_tool({gtk, bump, "--list"}).out, listed.out);
   EXPECT_EQ(check_tool({"--list", "--", gtk, bump}).out, listed.out);
   const process_result unknown = check_tool({"--all", gtk, bump});
-  EXPECT_EQ(unknown.out, "Usage: tessera-check [--list] gtk_file bump_file\n");
+  EXPECT_EQ(unknown.out,
+            "Usage: tessera-check [--list] [--strict] gtk_file bump_file\n");
   EXPECT_EQ(unknown.status, 1);
+}
+
+// "--" ends the options, so that a path may begin with '-'; before it,
+// such a path is an option the program does not know.
+TEST_F(check_test, TwoDashesEndTheOptions) {
+  write_file("-small.gtk", make_gtk({{0, 0x00c0ffee}, {1, 0x7e55e4a0}}));
+  write_text("-small.bump", "1.5 x\n-2\n");
+  process_options in_dir;
+  in_dir.working_dir = dir_.string();
+  const process_result checked =
+      check_tool({"--list", "--", "-small.gtk", "-small.bump"}, in_dir);
+  EXPECT_EQ(checked.out,
+            "-small.bump:1:5: not a number, skipped to the end of the line: "
+            "\"x\"\n"
+            "0 0 00c0ffee 1.5 1:1\n"
+            "1 1 7e55e4a0 -2 2:1\n"
+            "-small.bump: 2 values for 2 entries: Tessera would seal it\n");
+  EXPECT_EQ(checked.status, 0);
+  const process_result unknown =
+      check_tool({"-small.gtk", "-small.bump"}, in_dir);
+  EXPECT_EQ(unknown.out,
+            "Usage: tessera-check [--list] [--strict] gtk_file bump_file\n");
+  EXPECT_EQ(unknown.status, 1);
+}
+
+// The likely cause of skipped text, named once a file in a line of its own
+// with what to write instead; lookalikes that lose nothing, or that only a
+// guess could call a mistake, get no such line. The values, places and
+// status stay Tessera's.
+TEST_F(check_test, NamesTheLikelyCauseOnce) {
+  const std::string gtk = write_file(
+      "three.gtk", make_gtk({{0, 0x00c0ffee}, {1, 0x7e55e4a0}, {2, 0x2a}}));
+  const std::string utf8_mark =
+      "@: begins with a UTF-8 byte-order mark, three bytes that Tessera "
+      "reads as text, not a number, so its first line is skipped: save the "
+      "file as plain text without a byte-order mark\n";
+  const auto wide = [](const std::string& name, const std::string& bytes) {
+    return "@: is " + name + " text, " + bytes +
+           " bytes a character: Tessera reads it byte by byte, and a zero "
+           "byte ends a line's text, so values are lost: save the file as "
+           "plain text (UTF-8) without a byte-order mark\n";
+  };
+  const std::string decimal_commas =
+      "@: decimal commas, as in 1,5: Tessera reads a number only up to its "
+      "comma and skips the rest of the line: write a point, as in 1.5\n";
+  const auto separated = [](char c) {
+    const std::string quoted = std::string("'") + c + "'";
+    return "@: values separated by " + quoted +
+           ", not by white space: Tessera reads a value only up to the " +
+           quoted +
+           " and skips the rest of the line: separate values with spaces or "
+           "newlines\n";
+  };
+  const std::string skipped =
+      ": not a number, skipped to the end of the line: ";
+  const std::string after_zero =
+      ": a zero byte ends the line's text, skipped after it: ";
+  const std::string lost = ", holds a digit: a value may be lost\n";
+  const std::string sealed =
+      "@: 3 values for 3 entries: Tessera would seal it\n";
+  const auto refused = [](int values) {
+    return "@: " + std::to_string(3 - values) + " value" +
+           (3 - values == 1 ? "" : "s") +
+           " missing\n@: " + std::to_string(values) + " value" +
+           (values == 1 ? "" : "s") +
+           " for 3 entries: Tessera would refuse it (Incorrect number of "
+           "entries in @)\n";
+  };
+  struct cause_case {
+    const char* label;
+    std::string bump;
+    std::string expected;  // @ stands for the bump file's path
+  };
+  // Bytes in octal escapes, which end after three digits where a
+  // hexadecimal one would run on into the digit after it.
+  using namespace std::string_literals;
+  const cause_case cases[] = {
+      {"a UTF-8 byte-order mark", "\357\273\2771.5\n2.25\n3\n",
+       "@:1:1" + skipped + "\"\\xef\\xbb\\xbf1.5\"" + lost + utf8_mark +
+           refused(2)},
+      {"UTF-16 with its mark, little-endian",
+       "\377\3761\000\n\0002\000\n\0003\000\n\000"s,
+       "@:1:1" + skipped + "\"\\xff\\xfe1\\x00\"" + lost + "@:2:1" +
+           after_zero + "\"2\\x00\"" + lost + "@:3:1" + after_zero +
+           "\"3\\x00\"" + lost + wide("UTF-16", "two") + refused(0)},
+      {"UTF-16 without a mark, big-endian",
+       "\0001\000.\0005\000\n\0002\000\n\0003\000\n"s,
+       "@:1:1" + after_zero + "\"1\\x00.\\x005\\x00\"" + lost + "@:2:1" +
+           after_zero + "\"2\\x00\"" + lost + "@:3:1" + after_zero +
+           "\"3\\x00\"" + lost + wide("UTF-16", "two") + refused(0)},
+      {"UTF-32 with its mark, big-endian",
+       "\000\000\376\377\000\000\0001\000\000\000\n"
+       "\000\000\0002\000\000\000\n"s,
+       "@:1:1" + after_zero +
+           "\"\\x00\\xfe\\xff\\x00\\x00\\x001\\x00\\x00\\x00\"" + lost +
+           "@:2:1" + after_zero + "\"\\x00\\x002\\x00\\x00\\x00\"" + lost +
+           wide("UTF-32", "four") + refused(0)},
+      // The count comes out right: Tessera would seal 1, 2 and 3.
+      {"decimal commas, one value a line", "1,5\n2,25\n3\n",
+       "@:1:2" + skipped + "\",5\"" + lost + "@:2:2" + skipped + "\",25\"" +
+           lost + decimal_commas + sealed},
+      {"decimal commas between semicolons", "1,5;2,25;3\n",
+       "@:1:2" + skipped + "\",5;2,25;3\"" + lost + decimal_commas +
+           separated(';') + refused(1)},
+      {"semicolons", "1.5;2.25;3\n",
+       "@:1:4" + skipped + "\";2.25;3\"" + lost + separated(';') + refused(1)},
+      {"commas between decimals", "1.5,2.25,3\n",
+       "@:1:4" + skipped + "\",2.25,3\"" + lost + separated(',') + refused(1)},
+      {"commas between integers", "1,2,3\n",
+       "@:1:2" + skipped + "\",2,3\"" + lost + separated(',') + refused(1)},
+      {"bars", "1|2|3\n",
+       "@:1:2" + skipped + "\"|2|3\"" + lost + separated('|') + refused(1)},
+      // Lookalikes.
+      {"a comment without digits", "# values\n1 2 3\n",
+       "@:1:1" + skipped + "\"# values\"\n" + sealed},
+      {"a comment with a comma between words", "# first, then second\n1 2 3\n",
+       "@:1:1" + skipped + "\"# first, then second\"\n" + sealed},
+      {"a comment with a comma between digits", "1 2 3 # runs 1,2\n",
+       "@:1:7" + skipped + "\"# runs 1,2\"" + lost + sealed},
+      {"numbers written every way", "1e-5 -.5 +3.\n", sealed},
+      {"a comma after each value", "1.5,\n2.25,\n3,\n",
+       "@:1:4" + skipped + "\",\"\n@:2:5" + skipped + "\",\"\n@:3:2" + skipped +
+           "\",\"\n" + sealed},
+      {"a zero byte in plain text", "1 2 3\0 7\n"s,
+       "@:1:6" + after_zero + "\" 7\"" + lost + sealed},
+  };
+  for (const cause_case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string bump = write_text("cause.bump", c.bump);
+    const process_result checked = check_tool({gtk, bump});
+    EXPECT_EQ(checked.out, named(c.expected, bump));
+    const process_result sealed_run = run_tool({gtk, bump, path("cause.qel")});
+    EXPECT_EQ(checked.status, sealed_run.status);
+  }
+}
+
+// --strict fails a file whose count comes out right but whose skipped text
+// holds a digit, and says so in the outcome line; a clean file, text
+// without digits and a wrong count are as without it.
+TEST_F(check_test, StrictFailsWhereAValueMayBeLost) {
+  const std::string gtk =
+      write_file("two.gtk", make_gtk({{0, 0x00c0ffee}, {1, 0x7e55e4a0}}));
+  struct strict_case {
+    const char* label;
+    std::string bump;
+    std::string last_line;  // @ stands for the bump file's path
+    int status;
+  };
+  const strict_case cases[] = {
+      {"a lost fraction", "1,5\n2\n",
+       "@: 2 values for 2 entries: Tessera would seal it, but a value may be "
+       "lost: skipped text holds a digit in 1 place (--strict)\n",
+       1},
+      {"two lost values", "1 x 3\n2 # 4\n",
+       "@: 2 values for 2 entries: Tessera would seal it, but a value may be "
+       "lost: skipped text holds a digit in 2 places (--strict)\n",
+       1},
+      {"clean", "1.5\n-2\n",
+       "@: 2 values for 2 entries: Tessera would seal it\n", 0},
+      {"a comment without digits", "# values\n1.5 -2\n",
+       "@: 2 values for 2 entries: Tessera would seal it\n", 0},
+      {"a wrong count", "1,5\n",
+       "@: 1 value for 2 entries: Tessera would refuse it (Incorrect number "
+       "of entries in @)\n",
+       1},
+  };
+  for (const strict_case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string bump = write_text("strict.bump", c.bump);
+    const process_result plain = check_tool({gtk, bump});
+    const process_result strict = check_tool({"--strict", gtk, bump});
+    const std::string& out = strict.out;
+    const std::size_t last = out.rfind('\n', out.size() - 2) + 1;
+    EXPECT_EQ(out.substr(last), named(c.last_line, bump));
+    EXPECT_EQ(strict.status, c.status);
+    // Everything before the outcome line is the same without --strict.
+    EXPECT_EQ(
+        out.substr(0, last),
+        plain.out.substr(0, plain.out.rfind('\n', plain.out.size() - 2) + 1));
+    EXPECT_EQ(plain.status, run_tool({gtk, bump, path("strict.qel")}).status);
+  }
 }
 
 // Skipped text is shown quoted, with what cannot be printed escaped and
@@ -289,7 +474,8 @@ TEST(CompanionCommandLines, HelpVersionAndUsage) {
     std::string usage;
   };
   const program_case programs[] = {
-      {check_binary(), "Usage: tessera-check [--list] gtk_file bump_file\n"},
+      {check_binary(),
+       "Usage: tessera-check [--list] [--strict] gtk_file bump_file\n"},
       {binary_from_env("TESSERA_OPEN_BINARY", TESSERA_OPEN_PATH),
        "Usage: tessera-open gtk_file qel_file\n"},
       {binary_from_env("TESSERA_TABLE_BINARY", TESSERA_TABLE_PATH),

@@ -27,6 +27,7 @@
 #include "process.h"
 #include "temp_dir.h"
 #include "tessera_keys.h"
+#include "value_oracle.h"
 
 namespace {
 
@@ -149,9 +150,10 @@ TEST_F(open_test, PrintedValuesSealBackToTheSameFile) {
   }
 }
 
-// Each value prints as the shortest text that reads back to its bits: the
-// fewest significant digits of "%.1g" to "%.9g" that do.
-TEST_F(open_test, ValuesPrintAsTheirShortestText) {
+// Each value prints as people write it, in the shortest text that reads
+// back to its bits: plain from 0.0001 up to below 1,000,000, elsewhere
+// where no longer than with an exponent.
+TEST_F(open_test, ValuesPrintAsPeopleWriteThem) {
   using limits = std::numeric_limits<float>;
   struct shortest_case {
     float value;
@@ -162,7 +164,11 @@ TEST_F(open_test, ValuesPrintAsTheirShortestText) {
       {6.02e23f, "6.02e+23"},
       {0.1f, "0.1"},
       {-2.25f, "-2.25"},
-      {300.0f, "3e+02"},
+      {300.0f, "300"},
+      {-660.0f, "-660"},
+      {808320.0f, "808320"},
+      {1e-5f, "1e-05"},
+      {1e6f, "1e+06"},
       {16777216.0f, "16777216"},
       {0.0f, "0"},
       {-0.0f, "-0"},
@@ -191,9 +197,9 @@ TEST_F(open_test, ValuesPrintAsTheirShortestText) {
   EXPECT_EQ(opened.out, want);
 }
 
-// No line is longer than it must be: one significant digit fewer than
-// printed never reads back to the value. Over a large table of values from
-// the whole range.
+// No line is longer than it must be: each is the text std::to_chars gives,
+// the shortest that reads back (with the plain form kept from 0.0001 up to
+// below 1,000,000). Over a large table of values from the whole range.
 TEST_F(open_test, NoPrintedValueHasADigitTooMany) {
   std::mt19937 rng(20261213);
   const std::vector<gtk_entry> entries = random_entries(rng, most_entries);
@@ -207,24 +213,7 @@ TEST_F(open_test, NoPrintedValueHasADigitTooMany) {
   ASSERT_EQ(lines.size(), values.size());
   for (std::size_t k = 0; k < lines.size(); ++k) {
     if (!std::isfinite(values[k])) continue;
-    SCOPED_TRACE(lines[k]);
-    const std::string mantissa = lines[k].substr(0, lines[k].find('e'));
-    int digits = 0;
-    bool leading = true;
-    for (const char c : mantissa) {
-      if (c < '0' || c > '9') continue;
-      if (c == '0' && leading) continue;
-      leading = false;
-      ++digits;
-    }
-    // %g drops trailing zeros, so a line's significant digits are at most
-    // the precision it was printed with.
-    if (digits <= 1) continue;
-    char fewer[512];  // what %g may write of any double
-    std::snprintf(fewer, sizeof fewer, "%.*g", digits - 1,
-                  static_cast<double>(values[k]));
-    EXPECT_NE(bits_of(std::strtof(fewer, nullptr)), bits_of(values[k]))
-        << fewer << " reads back too";
+    EXPECT_EQ(lines[k], standard_value_text(values[k]));
   }
 }
 

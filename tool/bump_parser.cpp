@@ -20,6 +20,7 @@ constexpr piece_filter make_no_number_filter() {
     filter.pass_over[c] =
         !is_conversion_space(character) && !can_begin_number(character);
   }
+  classify_piece_filter(filter);
   return filter;
 }
 constexpr piece_filter holds_no_number = make_no_number_filter();

@@ -7,6 +7,7 @@
 // of consumed characters, a piece or an outcome fails here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -387,16 +389,64 @@ TEST(BumpPieces, ChosenMaskIsTheWidestUsable) {
       << widest->name;
 }
 
+// Filters to skip by: none passed over, letters, blank lines, and random
+// ones of many row patterns, where the classes take in more characters
+// than the filter stops at and pass_over must decide.
+std::vector<piece_filter> test_filters(std::mt19937_64& rng) {
+  std::vector<piece_filter> filters(5);
+  for (int c = 'a'; c <= 'z'; ++c) filters[1].pass_over[c] = true;
+  filters[2].pass_over[static_cast<unsigned char>('\n')] = true;
+  filters[2].pass_over[static_cast<unsigned char>(' ')] = true;
+  for (std::size_t k = 3; k < filters.size(); ++k) {
+    for (bool& pass : filters[k].pass_over) pass = rng() % 8 != 0;
+  }
+  for (piece_filter& filter : filters) classify_piece_filter(filter);
+  return filters;
+}
+
+// The classes take in every character a filter does not pass over, and no
+// other where the rows of 16 make at most eight patterns.
+TEST(BumpPieces, FilterClassesHoldWhatTheFilterStopsAt) {
+  std::mt19937_64 rng(19);
+  std::vector<piece_filter> filters = test_filters(rng);
+  piece_filter digits_and_signs{};
+  for (bool& pass : digits_and_signs.pass_over) pass = true;
+  for (const char c : std::string("0123456789.+-iInN \t\n\v\f\r")) {
+    digits_and_signs.pass_over[static_cast<unsigned char>(c)] = false;
+  }
+  classify_piece_filter(digits_and_signs);
+  filters.push_back(digits_and_signs);
+  for (std::size_t k = 0; k < filters.size(); ++k) {
+    SCOPED_TRACE("filter " + std::to_string(k));
+    const piece_filter& f = filters[k];
+    std::set<std::vector<bool>> patterns;
+    for (int high = 0; high < 16; ++high) {
+      std::vector<bool> row;
+      for (int low = 0; low < 16; ++low) {
+        row.push_back(!f.pass_over[high * 16 + low]);
+      }
+      if (std::find(row.begin(), row.end(), true) != row.end()) {
+        patterns.insert(row);
+      }
+    }
+    for (int c = 0; c < 256; ++c) {
+      const bool classed =
+          (f.low_classes[c % 16] & f.high_classes[c / 16]) != 0;
+      if (!f.pass_over[c]) {
+        EXPECT_TRUE(classed) << c;
+      }
+      if (patterns.size() <= 8) {
+        EXPECT_EQ(classed, !f.pass_over[c]) << c;
+      }
+    }
+  }
+}
+
 // Skipping the rest of a piece and the pieces a filter passes over, from
 // every position of real runs, with the masks and with memchr.
 TEST(BumpPieces, SkipPiecesAsThePlainForm) {
-  piece_filter letters{};
-  for (int c = 'a'; c <= 'z'; ++c) letters.pass_over[c] = true;
-  piece_filter blank_lines{};
-  blank_lines.pass_over[static_cast<unsigned char>('\n')] = true;
-  blank_lines.pass_over[static_cast<unsigned char>(' ')] = true;
-  const piece_filter filters[] = {piece_filter{}, letters, blank_lines};
   std::mt19937_64 rng(23);
+  const std::vector<piece_filter> filters = test_filters(rng);
   for (int round = 0; round < 20; ++round) {
     const std::string text = random_text(rng);
     std::FILE* file = stream_of(text);

@@ -46,15 +46,57 @@ bool next_run(std::FILE* file, char* area, piece_reader& reader, char*& run,
 bool next_piece(std::FILE* file, char* area, piece_reader& reader, char*& piece,
                 std::size_t& length);
 
-// The first characters of pieces that a caller has no use for.
+// The first characters of pieces that a caller has no use for, and the
+// same by classes of their two halves (nibbles), for the forms that look
+// at 32 bytes at a time: character c may stop a skip only where
+// low_classes[c % 16] & high_classes[c / 16] is not zero.
 struct piece_filter {
   bool pass_over[256];  // indexed by the character as unsigned char
+  std::uint8_t low_classes[16];
+  std::uint8_t high_classes[16];
 };
+
+// Fills the classes in from pass_over: one class bit for each pattern the
+// rows of 16 characters with the same high half make of what the filter
+// does not pass over. Up to eight patterns this is exact; the rows beyond
+// share the last class, so that a few characters more may stop a skip and
+// are then passed over by pass_over itself.
+constexpr void classify_piece_filter(piece_filter& filter) {
+  constexpr unsigned most_classes = 8;   // the bits of a class byte
+  unsigned patterns[most_classes] = {};  // 16 bits each
+  unsigned used = 0;
+  for (unsigned high = 0; high < 16; ++high) {
+    unsigned row = 0;
+    for (unsigned low = 0; low < 16; ++low) {
+      if (!filter.pass_over[high * 16 + low]) row |= 1u << low;
+    }
+    filter.high_classes[high] = 0;
+    if (row == 0) continue;
+    unsigned k = 0;
+    while (k < used && patterns[k] != row) ++k;
+    if (k == used) {
+      if (used < most_classes) {
+        ++used;
+      } else {
+        k = most_classes - 1;
+      }
+    }
+    patterns[k] |= row;
+    filter.high_classes[high] = static_cast<std::uint8_t>(1u << k);
+  }
+  for (unsigned low = 0; low < 16; ++low) {
+    unsigned classes = 0;
+    for (unsigned k = 0; k < used; ++k) {
+      if ((patterns[k] >> low & 1u) != 0) classes |= 1u << k;
+    }
+    filter.low_classes[low] = static_cast<std::uint8_t>(classes);
+  }
+}
 
 // For p inside a run that next_run gave: the start of the first piece
 // after the one that holds p whose first character the filter does not
 // pass over, or end, the end of the run, where there is none. area is the
-// line area the run lies in.
+// line area the run lies in; the filter's classes must be filled in.
 const char* skip_pieces(const char* area, const char* p, const char* end,
                         const piece_filter& filter);
 const char* skip_pieces_plain(const char* p, const char* end,

@@ -21,6 +21,18 @@ static_assert(line_size % newline_block_size == 0,
 // Bit i set where block[i] == '\n', for the 64 bytes at block.
 using mask_function = std::uint64_t (*)(const char* block);
 
+// Bit i set where block[i] may stop a skip under filter: at least wherever
+// the filter does not pass over block[i].
+using stop_function = std::uint64_t (*)(const char* block,
+                                        const piece_filter& filter);
+
+// For the forms that cannot look classes up many bytes at a time: any
+// character may stop a skip, and pass_over decides for each.
+[[gnu::always_inline]] inline std::uint64_t any_may_stop(
+    const char* /*block*/, const piece_filter& /*filter*/) {
+  return ~std::uint64_t{0};
+}
+
 // What fgets does with the text from r.begin when no newline ends it:
 // cuts it after max_piece characters if that many are read, gives it whole
 // at the end of the file, gives nothing more after a read error or once
@@ -85,10 +97,32 @@ template <mask_function mask_of>
   }
 }
 
+// The first of the places in block marked in starts whose character the
+// filter does not pass over, or null where there is none.
+[[gnu::always_inline]] inline const char* first_stop(
+    const char* block, std::uint64_t starts, const piece_filter& filter) {
+  while (starts != 0) {
+    const char* next = block + std::countr_zero(starts);
+    starts &= starts - 1;
+    if (!filter.pass_over[static_cast<unsigned char>(*next)]) return next;
+  }
+  return nullptr;
+}
+
 // skip_pieces with the mask of one form. Works on the starts of pieces:
 // bit i of `starts` is set where block[i] follows a newline, the newline
 // mask shifted up by one, with the top bit carried into the next block.
-template <mask_function mask_of>
+// The first block is looked up start by start: after a failed conversion
+// the next piece is often one that may hold a number. In the blocks after
+// it only the starts where a character may stop a skip (stops_of) are
+// looked up, so that a block of lines the filter passes over costs no
+// look-up at all where the form finds those characters by class.
+//
+// No newline lies at or after the run's end (next_run ends a run after its
+// last newline, and the zeros after the text hold none), so a start is at
+// most end; at end it meets the zero that ends the run, and a filter that
+// passes over a zero finds no newline after it.
+template <mask_function mask_of, stop_function stops_of = any_may_stop>
 [[gnu::always_inline]] inline const char* skip_pieces_in(
     const char* area, const char* p, const char* end,
     const piece_filter& filter) {
@@ -97,21 +131,16 @@ template <mask_function mask_of>
   const char* block = area + at / newline_block_size * newline_block_size;
   std::uint64_t newlines =
       mask_of(block) & (all_bits << (at % newline_block_size));
-  std::uint64_t starts = newlines << 1;
-  for (;;) {
-    while (starts == 0) {
-      const std::uint64_t carried = newlines >> 63;
-      block += newline_block_size;
-      if (block >= end) return end;
-      newlines = mask_of(block);
-      starts = newlines << 1 | carried;
+  const char* stop = first_stop(block, newlines << 1, filter);
+  while (stop == nullptr) {
+    const std::uint64_t carried = newlines >> 63;
+    block += newline_block_size;
+    if (block >= end) return end;
+    newlines = mask_of(block);
+    const std::uint64_t starts = newlines << 1 | carried;
+    if (starts != 0) {
+      stop = first_stop(block, starts & stops_of(block, filter), filter);
     }
-    const char* next = block + std::countr_zero(starts);
-    starts &= starts - 1;
-    // No newline lies at or after the run's end (next_run ends a run after
-    // its last newline, and the zeros after the text hold none), so next
-    // is at most end; at end it meets the zero that ends the run, and a
-    // filter that passes over a zero finds no newline after it.
-    if (!filter.pass_over[static_cast<unsigned char>(*next)]) return next;
   }
+  return stop;
 }
