@@ -30,7 +30,7 @@
 
 #include "bump_reference.h"
 #include "fixtures.h"
-#include "tool/bump_parser.h"
+#include "tool/text/bump_parser.h"
 #include "tool/storage.h"
 
 namespace {

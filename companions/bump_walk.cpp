@@ -4,9 +4,9 @@
 #include <bit>
 #include <cstring>
 
-#include "crypto/bytes.h"
-#include "tool/float_scan.h"
-#include "tool/piece_reader.h"
+#include "base/bytes.h"
+#include "tool/text/float_scan.h"
+#include "tool/text/piece_reader.h"
 
 namespace {
 

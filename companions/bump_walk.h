@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "tool/bump_parser.h"
+#include "tool/text/bump_parser.h"
 #include "tool/storage.h"
 
 // A place in the bump file: line and column counted from 1, the column in

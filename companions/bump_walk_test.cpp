@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bump_texts.h"
-#include "tool/bump_parser.h"
+#include "tool/text/bump_parser.h"
 #include "tool/storage.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "crypto/md5.h"
 #include "messages.h"
 #include "program_info.h"

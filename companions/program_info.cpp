@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "crypto/md5.h"
 #include "tessera_keys.h"
 #include "tessera_version.h"

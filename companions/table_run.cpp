@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "messages.h"
 #include "program_info.h"
 #include "tool/gtk_reader.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tool/float_scan.h"
+#include "tool/text/float_scan.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "bump_texts.h"
-#include "crypto/bytes.h"
-#include "tool/bump_parser.h"
+#include "base/bytes.h"
+#include "tool/text/bump_parser.h"
 #include "tool/storage.h"
 #include "value_oracle.h"
 

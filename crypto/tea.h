@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "bytes.h"
+#include "base/bytes.h"
 #include "tessera_keys.h"
 
 constexpr std::size_t tea_block_size = 8;  // two words, y then z

@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cpu_forms.h"
+#include "base/cpu_forms.h"
 #include "tea.h"
 
 // The cycle's constants, shared by every form.

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "tool/bump_parser.h"
+#include "tool/text/bump_parser.h"
 #include "tool/messages.h"
 #include "tool/storage.h"
 

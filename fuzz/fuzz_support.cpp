@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "crypto/tea.h"
 #include "tool/gtk_reader.h"
 #include "tool/messages.h"

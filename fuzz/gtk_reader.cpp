@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "fuzz_support.h"
 #include "gtk_model.h"
 #include "tool/gtk_reader.h"

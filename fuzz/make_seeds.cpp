@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "gtk_writer.h"
 #include "tool/gtk_reader.h"
 

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "crypto/md5.h"
 #include "crypto/rc4.h"
 #include "fuzz_support.h"

@@ -36,9 +36,9 @@
 #include "crypto/tea_forms.h"
 #include "flush_mode.h"
 #include "records_in_turn.h"
-#include "tool/float_scan.h"
-#include "tool/newline_mask.h"
-#include "tool/piece_reader.h"
+#include "tool/text/float_scan.h"
+#include "tool/text/newline_mask.h"
+#include "tool/text/piece_reader.h"
 #include "tool/storage.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <sys/types.h>
 #endif
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "crypto/tea.h"
 #include "messages.h"
 #include "storage.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "gtk_writer.h"
 #include "storage.h"
 #include "temp_dir.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "crypto/rc4.h"
 #include "messages.h"
 #include "storage.h"

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "bump_parser.h"
-#include "crypto/bytes.h"
+#include "tool/text/bump_parser.h"
+#include "base/bytes.h"
 #include "crypto/md5.h"
 #include "file_identity.h"
 #include "gtk_reader.h"

@@ -28,7 +28,7 @@
 
 #include "companions/open_run.h"
 #include "companions/qel_reader.h"
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "crypto/md5.h"
 #include "gtk_writer.h"
 #include "hex.h"

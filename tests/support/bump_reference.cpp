@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "tool/storage.h"
 
 bump_outcome reference_parse_bump_stream(std::FILE* file,

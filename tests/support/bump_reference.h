@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "tool/bump_parser.h"
+#include "tool/text/bump_parser.h"
 
 bump_outcome reference_parse_bump_stream(std::FILE* file,
                                          std::uint32_t entry_count,

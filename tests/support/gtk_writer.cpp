@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <bit>
 #include <stdexcept>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "tessera_keys.h"
 
 bytes openssl_md5(const std::uint8_t* data, std::size_t size) {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "crypto/tea.h"
 
 inline std::vector<std::uint8_t> records_in_turn(

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "crypto/cpu_forms.h"
+#include "base/cpu_forms.h"
 #include "piece_reader.h"
 
 // 64-bit words, everywhere (newline_mask_words.cpp).

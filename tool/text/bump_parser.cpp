@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "float_scan.h"
-#include "messages.h"
+#include "tool/messages.h"
 #include "piece_reader.h"
-#include "storage.h"
+#include "tool/storage.h"
 
 namespace {
 

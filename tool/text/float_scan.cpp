@@ -4,10 +4,10 @@
 #include <iterator>
 #include <limits>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "float_exact.h"
 #include "powers_of_ten.h"
-#include "storage.h"
+#include "tool/storage.h"
 
 // The fast rules' rounding argument needs IEEE 754 arithmetic as the
 // processor does it: -ffast-math may reorder it, and its start-up code

@@ -1,6 +1,6 @@
 // Newlines found eight bytes at a time in 64-bit words: the form for every
 // processor.
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "newline_mask.h"
 #include "piece_runs.h"
 

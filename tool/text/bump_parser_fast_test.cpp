@@ -22,12 +22,12 @@
 #include "bump_reference.h"
 #include "bump_texts.h"
 #include "conversion_table.h"
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "flush_mode.h"
-#include "tool/bump_parser.h"
-#include "tool/float_scan.h"
-#include "tool/newline_mask.h"
-#include "tool/piece_reader.h"
+#include "tool/text/bump_parser.h"
+#include "tool/text/float_scan.h"
+#include "tool/text/newline_mask.h"
+#include "tool/text/piece_reader.h"
 #include "tool/storage.h"
 
 namespace {

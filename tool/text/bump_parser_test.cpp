@@ -7,8 +7,8 @@
 #include <cstring>
 #include <limits>
 
-#include "crypto/bytes.h"
-#include "storage.h"
+#include "base/bytes.h"
+#include "tool/storage.h"
 #include "temp_dir.h"
 
 namespace {

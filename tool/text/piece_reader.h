@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "storage.h"
+#include "tool/storage.h"
 
 // The longest piece: fgets keeps one byte of the line area for the
 // terminating zero. A piece this long without a newline was cut from a

@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "piece_reader.h"
-#include "storage.h"
+#include "tool/storage.h"
 
 // Newlines are searched for in blocks of 64 bytes at offsets from the
 // area's start that are multiples of 64, so no block reaches past the area.
