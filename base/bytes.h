@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tessera {
+
 constexpr std::uint32_t load32_le(const std::uint8_t* p) {
   return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
          std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
@@ -31,3 +33,5 @@ inline void wipe_bytes(void* data, std::size_t size) {
   volatile std::uint8_t* p = static_cast<volatile std::uint8_t*>(data);
   for (std::size_t n = 0; n < size; ++n) p[n] = 0;
 }
+
+}  // namespace tessera

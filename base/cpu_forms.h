@@ -82,6 +82,8 @@
 #define TESSERA_VECTOR128_FORMS 0
 #endif
 
+namespace tessera {
+
 // What the processor has, as the compiler's run-time library found it once
 // when the program started.
 inline bool cpu_has_baseline() { return true; }  // what the build assumes
@@ -99,3 +101,5 @@ inline bool cpu_has_vector128() {  // NEON, as the kernel found it
 #elif TESSERA_VECTOR128_FORMS
 inline bool cpu_has_vector128() { return true; }  // in every model
 #endif
+
+}  // namespace tessera

@@ -8,6 +8,8 @@
 #include "tool/text/float_scan.h"
 #include "tool/text/piece_reader.h"
 
+namespace tessera {
+
 namespace {
 
 // The first byte at or after p that is not white space; the zero that ends
@@ -218,3 +220,5 @@ void walk_bump_stream(std::FILE* file, std::uint32_t entry_count,
                                               : bump_outcome::wrong_count;
   }
 }
+
+}  // namespace tessera

@@ -6,18 +6,20 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/bytes.h"
 #include "bump_causes.h"
 #include "bump_walk.h"
-#include "base/bytes.h"
 #include "messages.h"
 #include "program_info.h"
 #include "tool/gtk_reader.h"
 #include "tool/messages.h"
-#include "tool/text/piece_reader.h"
 #include "tool/run.h"
 #include "tool/signals.h"
 #include "tool/storage.h"
+#include "tool/text/piece_reader.h"
 #include "value_text.h"
+
+namespace tessera {
 
 namespace {
 
@@ -308,3 +310,5 @@ int run_check(int argc, const char* const* argv) {
   const bool printed = standard_output_reached();
   return would_seal && printed ? run_succeeded : run_failed;
 }
+
+}  // namespace tessera

@@ -3,6 +3,8 @@
 // messages for the same file (tool/messages.h).
 #pragma once
 
+namespace tessera {
+
 // tessera-open
 inline constexpr char open_usage_message[] =
     "Usage: tessera-open gtk_file qel_file\n";
@@ -18,3 +20,5 @@ inline constexpr char table_usage_message[] = "Usage: tessera-table gtk_file\n";
 // tessera-check
 inline constexpr char check_usage_message[] =
     "Usage: tessera-check [--list] [--strict] gtk_file bump_file\n";
+
+}  // namespace tessera

@@ -16,6 +16,8 @@
 #include "tool/storage.h"
 #include "value_text.h"
 
+namespace tessera {
+
 namespace {
 
 constexpr int expected_argc = 3;  // the program and two paths
@@ -67,3 +69,5 @@ int run_open(int argc, const char* const* argv) {
   }
   return open_sealed(argv[1], argv[2]) ? run_succeeded : run_failed;
 }
+
+}  // namespace tessera

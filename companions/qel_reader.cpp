@@ -9,6 +9,8 @@
 #include "tool/messages.h"
 #include "tool/sealing_key.h"
 
+namespace tessera {
+
 namespace {
 
 // Asks for one byte more than a whole file holds: getting exactly the
@@ -78,3 +80,5 @@ bool open_qel_file(const char* qel_path, const std::uint8_t* sealing_key,
   }
   return true;
 }
+
+}  // namespace tessera

@@ -17,6 +17,8 @@
 #include "tool/qel_writer.h"
 #include "tool/storage.h"
 
+namespace tessera {
+
 // The largest qel file a table can have: both digests and 4,098 values.
 constexpr std::size_t qel_capacity = qel_header_size + value_table_size;
 
@@ -27,3 +29,5 @@ constexpr std::size_t qel_capacity = qel_header_size + value_table_size;
 // one, is judged at once. The file is closed before returning.
 bool open_qel_file(const char* qel_path, const std::uint8_t* sealing_key,
                    std::uint32_t entry_count, std::uint8_t* value_table);
+
+}  // namespace tessera

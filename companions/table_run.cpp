@@ -13,6 +13,8 @@
 #include "tool/signals.h"
 #include "tool/storage.h"
 
+namespace tessera {
+
 namespace {
 
 constexpr int expected_argc = 2;  // the program and one path
@@ -117,3 +119,5 @@ int run_table(int argc, const char* const* argv) {
   }
   return list_table(argv[1]) ? run_succeeded : run_failed;
 }
+
+}  // namespace tessera

@@ -8,6 +8,8 @@
 
 #include "tool/text/float_scan.h"
 
+namespace tessera {
+
 namespace {
 
 // Nine significant digits tell every float from its neighbours, subnormals
@@ -224,3 +226,5 @@ std::size_t value_text(float value, char (&text)[value_text_size]) {
   }
   return copy_text(fewest, text);
 }
+
+}  // namespace tessera

@@ -21,11 +21,13 @@
 #include <thread>
 #include <vector>
 
-#include "bump_texts.h"
 #include "base/bytes.h"
-#include "tool/text/bump_parser.h"
+#include "bump_texts.h"
 #include "tool/storage.h"
+#include "tool/text/bump_parser.h"
 #include "value_oracle.h"
+
+using namespace tessera;
 
 namespace {
 

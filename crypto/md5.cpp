@@ -4,6 +4,8 @@
 
 #include "base/bytes.h"
 
+namespace tessera {
+
 namespace {
 
 constexpr std::uint32_t rotl(std::uint32_t x, int n) {
@@ -176,3 +178,5 @@ void md5_transform(std::uint32_t* state, const std::uint8_t* block) {
   state[2] += c;
   state[3] += d;
 }
+
+}  // namespace tessera

@@ -12,6 +12,8 @@
 #include "base/bytes.h"
 #include "tessera_keys.h"
 
+namespace tessera {
+
 constexpr std::size_t tea_block_size = 8;  // two words, y then z
 constexpr std::size_t record_size = 32;    // four TEA blocks
 constexpr std::size_t record_blocks = record_size / tea_block_size;
@@ -48,3 +50,5 @@ void decipher_record(std::uint8_t* record);
 // them); all give the same bytes and touch no byte outside the count
 // records.
 void decipher_records(std::uint8_t* records, std::size_t count);
+
+}  // namespace tessera

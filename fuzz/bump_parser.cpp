@@ -20,9 +20,11 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "tool/text/bump_parser.h"
 #include "tool/messages.h"
 #include "tool/storage.h"
+#include "tool/text/bump_parser.h"
+
+using namespace tessera;
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include "tool/messages.h"
 #include "tool/storage.h"
 
+namespace tessera {
+
 gtk_expectation model_gtk(const std::uint8_t* data, std::size_t size) {
   constexpr std::size_t header_end = gtk_leading_size + record_size;
   if (size < header_end) return {read_failed, 0, {}};
@@ -32,3 +34,5 @@ gtk_expectation model_gtk(const std::uint8_t* data, std::size_t size) {
   }
   return result;
 }
+
+}  // namespace tessera

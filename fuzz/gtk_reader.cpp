@@ -19,6 +19,8 @@
 #include "tool/gtk_reader.h"
 #include "tool/storage.h"
 
+using namespace tessera;
+
 namespace {
 
 constexpr std::size_t guard_size = 64;  // canary bytes past the key area

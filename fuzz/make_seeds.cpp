@@ -16,6 +16,8 @@
 #include "gtk_writer.h"
 #include "tool/gtk_reader.h"
 
+using namespace tessera;
+
 namespace {
 
 using bytes = std::vector<std::uint8_t>;

@@ -34,6 +34,8 @@
 #include "tool/run.h"
 #include "tool/storage.h"
 
+using namespace tessera;
+
 namespace {
 
 // The messages that may name any of the three files; the count message

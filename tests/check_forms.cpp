@@ -36,10 +36,12 @@
 #include "crypto/tea_forms.h"
 #include "flush_mode.h"
 #include "records_in_turn.h"
+#include "tool/storage.h"
 #include "tool/text/float_scan.h"
 #include "tool/text/newline_mask.h"
 #include "tool/text/piece_reader.h"
-#include "tool/storage.h"
+
+using namespace tessera;
 
 namespace {
 
@@ -371,14 +373,14 @@ int main() {
   const std::string text = sample_text(text_rng);
   std::vector<std::string> plain;
   ok = pieces_of(text, nullptr, plain) && ok;
-  for (const newline_form* form : newline_forms) {
-    if (!form->usable()) {
-      std::printf("newline %s: this processor lacks it\n", form->name);
+  for (const newline_form& form : newline_forms) {
+    if (!form.usable()) {
+      std::printf("newline %s: this processor lacks it\n", form.name);
       continue;
     }
-    ok = check_mask(*form, rng) && ok;
-    ok = check_runs(*form, text, plain) && ok;
-    ok = check_skips(*form, text) && ok;
+    ok = check_mask(form, rng) && ok;
+    ok = check_runs(form, text, plain) && ok;
+    ok = check_skips(form, text) && ok;
   }
   ok = check_conversions() && ok;
   std::printf(ok ? "every form as the plain one\n" : "forms differ\n");

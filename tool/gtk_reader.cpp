@@ -15,6 +15,8 @@
 #include "messages.h"
 #include "storage.h"
 
+namespace tessera {
+
 namespace {
 
 constexpr std::uint32_t kind_with_key_in_w3 = 1;
@@ -118,3 +120,5 @@ bool read_entry_table(const char* gtk_path, std::uint8_t* key_area,
   static_cast<void>(std::fclose(file));
   return ok;
 }
+
+}  // namespace tessera

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace tessera {
+
 constexpr std::size_t gtk_leading_size = 8;  // read, never examined
 constexpr std::size_t slot_size = 64;        // entry record + 32 unread bytes
 constexpr std::size_t entry_count_word = 5;  // of the clear header record
@@ -37,3 +39,5 @@ bool read_entry_table(const char* gtk_path, std::uint8_t* key_area,
 bool read_entry_stream(std::FILE* file, const char* gtk_path,
                        std::uint8_t* key_area, std::uint32_t& entry_count,
                        std::uint32_t* entry_kinds = nullptr);
+
+}  // namespace tessera

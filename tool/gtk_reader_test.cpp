@@ -12,6 +12,8 @@
 #include "storage.h"
 #include "temp_dir.h"
 
+using namespace tessera;
+
 namespace {
 
 class GtkReader : public temp_dir_test {

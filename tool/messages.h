@@ -4,6 +4,8 @@
 // files, and add their own (companions/messages.h).
 #pragma once
 
+namespace tessera {
+
 inline constexpr char usage_message[] =
     "Usage: Tessera gtk_file bump_file qel_file\n";
 inline constexpr char open_failed[] = "Couldn't open %s\n";
@@ -13,3 +15,5 @@ inline constexpr char too_many_entries[] = "Too many entries in %s\n";
 inline constexpr char wrong_entry_count[] =
     "Incorrect number of entries in %s\n";
 inline constexpr char write_failed[] = "Couldn't write to %s\n";
+
+}  // namespace tessera

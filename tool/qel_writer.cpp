@@ -7,6 +7,8 @@
 #include "messages.h"
 #include "storage.h"
 
+namespace tessera {
+
 namespace {
 
 bool write_exactly(std::FILE* file, const std::uint8_t* data,
@@ -51,3 +53,5 @@ bool write_qel_file(const char* qel_path, const std::uint8_t* sealing_key,
   }
   return true;
 }
+
+}  // namespace tessera

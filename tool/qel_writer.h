@@ -8,6 +8,8 @@
 
 #include "crypto/md5.h"
 
+namespace tessera {
+
 constexpr std::size_t qel_header_size = 2 * md5_digest_size;
 
 // Creates or truncates qel_path and writes 32 + 4 * entry_count bytes.
@@ -16,3 +18,5 @@ constexpr std::size_t qel_header_size = 2 * md5_digest_size;
 bool write_qel_file(const char* qel_path, const std::uint8_t* sealing_key,
                     const std::uint8_t* value_digest,
                     const std::uint8_t* value_table, std::uint32_t entry_count);
+
+}  // namespace tessera

@@ -10,6 +10,8 @@
 #include "temp_dir.h"
 #include "tessera_keys.h"
 
+using namespace tessera;
+
 namespace {
 
 class QelWriter : public temp_dir_test {

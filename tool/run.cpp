@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "tool/text/bump_parser.h"
 #include "base/bytes.h"
 #include "crypto/md5.h"
 #include "file_identity.h"
@@ -12,6 +11,9 @@
 #include "qel_writer.h"
 #include "signals.h"
 #include "storage.h"
+#include "tool/text/bump_parser.h"
+
+namespace tessera {
 
 namespace {
 
@@ -65,3 +67,5 @@ int run_tessera(int argc, const char* const* argv) {
   wipe_bytes(sealing_key.data() + key_prefix_size, md5_digest_size);
   return sealed ? run_succeeded : run_failed;
 }
+
+}  // namespace tessera

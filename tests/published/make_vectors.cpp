@@ -26,9 +26,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/bytes.h"
 #include "companions/open_run.h"
 #include "companions/qel_reader.h"
-#include "base/bytes.h"
 #include "crypto/md5.h"
 #include "gtk_writer.h"
 #include "hex.h"
@@ -38,6 +38,8 @@
 #include "tool/run.h"
 #include "tool/sealing_key.h"
 #include "tool/storage.h"
+
+using namespace tessera;
 
 namespace {
 

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tessera {
+
 struct conversion_case {
   std::string_view text;  // a zero byte in it ends the text there
   bool converted;
@@ -419,3 +421,5 @@ inline std::vector<long_conversion_case> long_forms() {
       {"0x1.000001" + many + "1", true, 0x3f800001, zeros + 11},
   };
 }
+
+}  // namespace tessera

@@ -4,6 +4,8 @@
 
 #include "base/bytes.h"
 
+namespace tessera {
+
 namespace {
 
 constexpr std::uint32_t delta = 0x9E3779B9;
@@ -85,3 +87,5 @@ std::vector<std::uint32_t> entry_keys(const std::vector<gtk_entry>& entries) {
   for (const gtk_entry& entry : entries) keys.push_back(entry.key);
   return keys;
 }
+
+}  // namespace tessera

@@ -10,6 +10,8 @@
 #include "base/bytes.h"
 #include "crypto/tea.h"
 
+namespace tessera {
+
 inline std::vector<std::uint8_t> records_in_turn(
     const std::vector<std::uint8_t>& records) {
   std::vector<std::uint8_t> out(records.size());
@@ -27,3 +29,5 @@ inline std::vector<std::uint8_t> records_in_turn(
   }
   return out;
 }
+
+}  // namespace tessera

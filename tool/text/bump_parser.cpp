@@ -3,9 +3,11 @@
 #include <cstdio>
 
 #include "float_scan.h"
-#include "tool/messages.h"
 #include "piece_reader.h"
+#include "tool/messages.h"
 #include "tool/storage.h"
+
+namespace tessera {
 
 namespace {
 
@@ -89,3 +91,5 @@ bool read_bump_values(const char* bump_path, std::uint32_t entry_count,
   }
   return false;
 }
+
+}  // namespace tessera

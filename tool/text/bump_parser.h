@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace tessera {
+
 // On success the value table (value_table_size bytes) holds entry_count
 // floats, 4 bytes each, little-endian, in file order. On failure prints one
 // message naming bump_path. line_area (line_size bytes) is scratch. The file
@@ -33,3 +35,5 @@ enum class bump_outcome {
 bump_outcome parse_bump_stream(std::FILE* file, std::uint32_t entry_count,
                                std::uint8_t* value_table,
                                std::uint8_t* line_area);
+
+}  // namespace tessera

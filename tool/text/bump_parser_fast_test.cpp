@@ -19,16 +19,18 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
 #include "bump_reference.h"
 #include "bump_texts.h"
 #include "conversion_table.h"
-#include "base/bytes.h"
 #include "flush_mode.h"
+#include "tool/storage.h"
 #include "tool/text/bump_parser.h"
 #include "tool/text/float_scan.h"
 #include "tool/text/newline_mask.h"
 #include "tool/text/piece_reader.h"
-#include "tool/storage.h"
+
+using namespace tessera;
 
 namespace {
 
@@ -215,9 +217,9 @@ struct piece_source {
 
 std::vector<piece_source> piece_sources() {
   std::vector<piece_source> sources = {{"one memchr a piece", nullptr}};
-  for (const newline_form* form : newline_forms) {
-    if (form->usable()) {
-      sources.push_back({std::string("runs, ") + form->name + " masks", form});
+  for (const newline_form& form : newline_forms) {
+    if (form.usable()) {
+      sources.push_back({std::string("runs, ") + form.name + " masks", &form});
     }
   }
   return sources;
@@ -340,11 +342,11 @@ TEST(BumpPieces, ReadErrorsCutAsFgetsCuts) {
 // same byte with the high bit set, zeros, and newlines side by side. Each
 // form is its own test case; a form the processor lacks is skipped, saying
 // so (scripts/check-cpu-forms checks which).
-class NewlineMaskForm : public testing::TestWithParam<const newline_form*> {
+class NewlineMaskForm : public testing::TestWithParam<newline_form> {
  protected:
   void SetUp() override {
-    if (!GetParam()->usable()) {
-      GTEST_SKIP() << "this processor lacks what the " << GetParam()->name
+    if (!GetParam().usable()) {
+      GTEST_SKIP() << "this processor lacks what the " << GetParam().name
                    << " form needs";
     }
   }
@@ -353,7 +355,7 @@ class NewlineMaskForm : public testing::TestWithParam<const newline_form*> {
 INSTANTIATE_TEST_SUITE_P(Forms, NewlineMaskForm,
                          testing::ValuesIn(newline_forms),
                          [](const auto& param_info) {
-                           return std::string(param_info.param->name);
+                           return std::string(param_info.param.name);
                          });
 
 TEST_P(NewlineMaskForm, MatchesTheBytes) {
@@ -367,7 +369,7 @@ TEST_P(NewlineMaskForm, MatchesTheBytes) {
     for (std::size_t i = 0; i < 64; ++i) {
       if (block[i] == '\n') expected |= std::uint64_t{1} << i;
     }
-    ASSERT_EQ(GetParam()->mask(block), expected) << "round " << round;
+    ASSERT_EQ(GetParam().mask(block), expected) << "round " << round;
   }
 }
 
@@ -377,9 +379,9 @@ TEST_P(NewlineMaskForm, MatchesTheBytes) {
 // above show that the choice sees what the processor has.
 TEST(BumpPieces, ChosenMaskIsTheWidestUsable) {
   const newline_form* widest = nullptr;
-  for (const newline_form* form : newline_forms) {
-    if (form->usable()) {
-      widest = form;
+  for (const newline_form& form : newline_forms) {
+    if (form.usable()) {
+      widest = &form;
       break;
     }
   }
@@ -460,11 +462,11 @@ TEST(BumpPieces, SkipPiecesAsThePlainForm) {
       for (std::size_t at = 0; at < length; at += 1 + rng() % 7) {
         for (const piece_filter& filter : filters) {
           const char* plain = skip_pieces_plain(run + at, end, filter);
-          for (const newline_form* form : newline_forms) {
-            if (!form->usable()) continue;
-            ASSERT_EQ(form->skip_pieces(area.data(), run + at, end, filter),
+          for (const newline_form& form : newline_forms) {
+            if (!form.usable()) continue;
+            ASSERT_EQ(form.skip_pieces(area.data(), run + at, end, filter),
                       plain)
-                << form->name << ", round " << round << " at " << at;
+                << form.name << ", round " << round << " at " << at;
           }
           ASSERT_EQ(skip_pieces(area.data(), run + at, end, filter), plain);
         }

@@ -8,8 +8,10 @@
 #include <limits>
 
 #include "base/bytes.h"
-#include "tool/storage.h"
 #include "temp_dir.h"
+#include "tool/storage.h"
+
+using namespace tessera;
 
 namespace {
 

@@ -7,6 +7,8 @@
 
 #include "powers_of_ten.h"
 
+namespace tessera {
+
 namespace {
 
 constexpr std::uint32_t infinity_bits = 0x7f800000;
@@ -308,3 +310,5 @@ std::uint32_t binary_float_bits(std::uint64_t significand, bool inexact,
   return (static_cast<std::uint32_t>(unit - min_exponent) << significand_bits) +
          static_cast<std::uint32_t>(kept);
 }
+
+}  // namespace tessera

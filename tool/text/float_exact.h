@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+namespace tessera {
+
 // An exponent as the conversion reads it: once it reaches this size,
 // further digits make it no larger. A number whose exponent reaches it is
 // infinite or zero however its digits are written, for texts shorter than
@@ -31,3 +33,5 @@ std::uint32_t decimal_float_bits(const char* numeral_begin,
 // |exponent| is below 2^63 - 64.
 std::uint32_t binary_float_bits(std::uint64_t significand, bool inexact,
                                 std::int64_t exponent);
+
+}  // namespace tessera

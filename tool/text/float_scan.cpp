@@ -17,6 +17,8 @@
     "Tessera's bump file conversion needs IEEE 754 arithmetic; build without -ffast-math"
 #endif
 
+namespace tessera {
+
 namespace {
 
 constexpr bool is_digit(char c) {
@@ -477,3 +479,5 @@ scanned_run scan_floats(const char* text, const char* end, std::uint8_t* values,
     p = c.after;
   }
 }
+
+}  // namespace tessera

@@ -37,6 +37,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tessera {
+
 // The conversion's white space, which " %f" skips: the six characters of
 // the C locale (the tool never changes the locale), the space and '\t'
 // '\n' '\v' '\f' '\r', which are 9 to 13.
@@ -88,3 +90,5 @@ struct scanned_run {
 // number that a fresh conversion at the start of the next piece finds.
 scanned_run scan_floats(const char* text, const char* end, std::uint8_t* values,
                         std::size_t room);
+
+}  // namespace tessera

@@ -14,6 +14,8 @@
 #include "base/cpu_forms.h"
 #include "piece_reader.h"
 
+namespace tessera {
+
 // 64-bit words, everywhere (newline_mask_words.cpp).
 std::uint64_t newline_mask_words(const char* block);
 bool next_run_words(std::FILE* file, char* area, piece_reader& reader,
@@ -47,31 +49,23 @@ struct newline_form {
   bool (*usable)();  // whether this processor can run it
 };
 
-// Each form of this build, and all of them widest first: the first usable
-// one is the one to choose.
-inline constexpr newline_form newline_words = {
-    "words", newline_mask_words, next_run_words, skip_pieces_words,
-    cpu_has_baseline};
-#if TESSERA_SSE2_FORMS
-inline constexpr newline_form newline_sse2 = {"sse2", newline_mask_sse2,
-                                              next_run_sse2, skip_pieces_sse2,
-                                              cpu_has_baseline};
-#endif
+// Every form of this build, widest first: the first usable one is the one
+// to choose, and the last, 64-bit words, runs everywhere.
+inline constexpr newline_form newline_forms[] = {
 #if TESSERA_X86_64_FORMS
-inline constexpr newline_form newline_avx2 = {"avx2", newline_mask_avx2,
-                                              next_run_avx2, skip_pieces_avx2,
-                                              cpu_has_avx2_bmi};
-#endif
-inline constexpr const newline_form* newline_forms[] = {
-#if TESSERA_X86_64_FORMS
-    &newline_avx2,
+    {"avx2", newline_mask_avx2, next_run_avx2, skip_pieces_avx2,
+     cpu_has_avx2_bmi},
 #endif
 #if TESSERA_SSE2_FORMS
-    &newline_sse2,
+    {"sse2", newline_mask_sse2, next_run_sse2, skip_pieces_sse2,
+     cpu_has_baseline},
 #endif
-    &newline_words,
+    {"words", newline_mask_words, next_run_words, skip_pieces_words,
+     cpu_has_baseline},
 };
 
 // The form next_run and skip_pieces use: the widest this processor has,
 // chosen at the first call.
 const newline_form& newline_form_chosen();
+
+}  // namespace tessera

@@ -7,6 +7,8 @@
 
 #include "piece_runs.h"
 
+namespace tessera {
+
 namespace {
 
 // Not forced inline: it can be inlined only into code built for AVX2,
@@ -69,4 +71,6 @@ namespace {
     const piece_filter& filter) {
   return skip_pieces_in<mask_of, stops_of>(area, p, end, filter);
 }
+
+}  // namespace tessera
 #endif

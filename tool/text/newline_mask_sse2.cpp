@@ -7,6 +7,8 @@
 
 #include "piece_runs.h"
 
+namespace tessera {
+
 namespace {
 
 // The four compares written out: a loop over them costs more
@@ -36,4 +38,6 @@ const char* skip_pieces_sse2(const char* area, const char* p, const char* end,
                              const piece_filter& filter) {
   return skip_pieces_in<mask_of>(area, p, end, filter);
 }
+
+}  // namespace tessera
 #endif

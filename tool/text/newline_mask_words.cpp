@@ -4,6 +4,8 @@
 #include "newline_mask.h"
 #include "piece_runs.h"
 
+namespace tessera {
+
 namespace {
 
 // A byte of w ^ 0x0a0a... is zero exactly where w holds a newline, and the
@@ -41,3 +43,5 @@ const char* skip_pieces_words(const char* area, const char* p, const char* end,
                               const piece_filter& filter) {
   return skip_pieces_in<mask_of>(area, p, end, filter);
 }
+
+}  // namespace tessera

@@ -4,6 +4,8 @@
 
 #include "piece_runs.h"
 
+namespace tessera {
+
 void piece_reader_init(piece_reader& reader) { reader = {0, 0, 0, 0, false}; }
 
 // Kept out of line: it runs once per 32 KB.
@@ -78,3 +80,5 @@ const char* skip_pieces_plain(const char* p, const char* end,
     if (!filter.pass_over[static_cast<unsigned char>(*p)]) return p;
   }
 }
+
+}  // namespace tessera

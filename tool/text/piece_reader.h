@@ -19,6 +19,8 @@
 
 #include "tool/storage.h"
 
+namespace tessera {
+
 // The longest piece: fgets keeps one byte of the line area for the
 // terminating zero. A piece this long without a newline was cut from a
 // longer line, which goes on in the next piece.
@@ -101,3 +103,5 @@ const char* skip_pieces(const char* area, const char* p, const char* end,
                         const piece_filter& filter);
 const char* skip_pieces_plain(const char* p, const char* end,
                               const piece_filter& filter);
+
+}  // namespace tessera

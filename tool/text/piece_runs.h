@@ -12,6 +12,8 @@
 #include "piece_reader.h"
 #include "tool/storage.h"
 
+namespace tessera {
+
 // Newlines are searched for in blocks of 64 bytes at offsets from the
 // area's start that are multiples of 64, so no block reaches past the area.
 constexpr std::size_t newline_block_size = 64;
@@ -144,3 +146,5 @@ template <mask_function mask_of, stop_function stops_of = any_may_stop>
   }
   return stop;
 }
+
+}  // namespace tessera

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <iterator>
 
+namespace tessera {
+
 // 10^-64 to 10^38: at 19 digits, half the smallest subnormal float, below
 // which everything rounds to zero, is 7006492321624085354 * 10^-64; above
 // 10^38 even one digit is beyond the largest float. Each literal is the
@@ -31,3 +33,5 @@ static_assert(std::size(powers_of_ten_double) ==
 constexpr double power_of_ten(std::ptrdiff_t power) {
   return powers_of_ten_double[power - min_power_of_ten];
 }
+
+}  // namespace tessera
