@@ -8,11 +8,6 @@ namespace tessera {
 // tessera-open
 inline constexpr char open_usage_message[] =
     "Usage: tessera-open gtk_file qel_file\n";
-inline constexpr char wrong_qel_size[] = "Incorrect size of %s\n";
-inline constexpr char sealed_for_other_table[] =
-    "Sealed for another table or key: %s\n";
-inline constexpr char damaged_values[] =
-    "Values don't match their digest in %s\n";
 
 // tessera-table
 inline constexpr char table_usage_message[] = "Usage: tessera-table gtk_file\n";

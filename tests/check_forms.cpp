@@ -130,12 +130,11 @@ bool pieces_of(const std::string& text, const newline_form* form,
   std::rewind(file);
   std::vector<char> area(line_size);
   piece_reader reader;
-  piece_reader_init(reader);
+  piece_reader_init(reader, file);
   char* run = nullptr;
   std::size_t length = 0;
-  while (form != nullptr
-             ? form->next_run(file, area.data(), reader, run, length)
-             : next_piece(file, area.data(), reader, run, length)) {
+  while (form != nullptr ? form->next_run(area.data(), reader, run, length)
+                         : next_piece(area.data(), reader, run, length)) {
     std::size_t from = 0;
     for (std::size_t n = 0; n < length; ++n) {
       if (run[n] == '\n' || n + 1 == length) {

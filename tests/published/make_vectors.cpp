@@ -28,12 +28,13 @@
 
 #include "base/bytes.h"
 #include "companions/open_run.h"
-#include "companions/qel_reader.h"
 #include "crypto/md5.h"
 #include "gtk_writer.h"
 #include "hex.h"
 #include "tessera_keys.h"
 #include "tool/gtk_reader.h"
+#include "tool/messages.h"
+#include "tool/qel_reader.h"
 #include "tool/qel_writer.h"
 #include "tool/run.h"
 #include "tool/sealing_key.h"
@@ -473,14 +474,14 @@ table_reading read_table(const std::string& path) {
   std::uint32_t kinds[value_capacity];
   std::uint32_t entry_count = 0;
   table_reading reading;
-  reading.read =
-      run_captured(
-          [&] {
-            return read_entry_table(path.c_str(), key_area, entry_count, kinds)
-                       ? 0
-                       : 1;
-          },
-          reading.refusal) == 0;
+  reading.read = run_captured(
+                     [&] {
+                       const tessera_status status = read_entry_table(
+                           path.c_str(), key_area, entry_count, kinds);
+                       print_failure(status, path.c_str());
+                       return status == TESSERA_OK ? 0 : 1;
+                     },
+                     reading.refusal) == 0;
   for (std::uint32_t n = 0; reading.read && n < entry_count; ++n) {
     reading.entries.push_back({kinds[n], load32_le(key_area + n * word_size)});
   }
@@ -575,10 +576,10 @@ clear_qel open_sealed(const std::string& qel,
   std::string refusal;
   const int status = run_captured(
       [&] {
-        return open_qel_file(qel.c_str(), sealing_key.data(), entry_count,
-                             value_table)
-                   ? 0
-                   : 1;
+        const tessera_status opened = open_qel_file(
+            qel.c_str(), sealing_key.data(), entry_count, value_table);
+        print_failure(opened, qel.c_str());
+        return opened == TESSERA_OK ? 0 : 1;
       },
       refusal);
   if (status != 0) throw std::runtime_error(qel + ": " + refusal);

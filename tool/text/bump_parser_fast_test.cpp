@@ -7,6 +7,8 @@
 // of consumed characters, a piece or an outcome fails here.
 #include <gtest/gtest.h>
 
+#include <cfenv>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -153,43 +155,96 @@ TEST(BumpScan, GeneratedTokensMatchSscanf) {
   }
 }
 
-// The generated tokens and the table of forms give the same with the
-// processor flushing subnormal numbers to zero as without: a million
-// tokens, converted with the mode off and then on.
+// A million generated tokens and the table of forms, for the tests of the
+// processor's modes below, with what they give in the default mode.
+struct mode_texts {
+  std::vector<std::string> texts;
+  std::vector<scanned_float> plain;
+  std::string run;  // all of them on one line, for scan_floats
+};
+
+mode_texts texts_in_default_mode() {
+  mode_texts t;
+  token_source source(4);
+  for (int n = 0; n < 1000000; ++n) t.texts.push_back(source.next());
+  for (const conversion_case& row : conversion_table) {
+    t.texts.emplace_back(row.text);
+  }
+  for (const std::string& text : t.texts) {
+    t.plain.push_back(scan_float(text.c_str(), text.c_str() + text.size()));
+    if (t.plain.back().converted && text.find_first_of(" \t\n") == text.npos &&
+        text.find('\0') == text.npos) {
+      t.run += text;
+      t.run += ' ';
+    }
+  }
+  return t;
+}
+
+// Each text gives what it gave in the default mode, and so does the run of
+// them through scan_floats.
+void expect_as_in_default_mode(const mode_texts& t, const char* mode) {
+  int failures = 0;
+  for (std::size_t n = 0; n < t.texts.size() && failures < 10; ++n) {
+    const std::string& text = t.texts[n];
+    const scanned_float now =
+        scan_float(text.c_str(), text.c_str() + text.size());
+    if (now.converted != t.plain[n].converted ||
+        bits_of(now.value) != bits_of(t.plain[n].value) ||
+        now.consumed != t.plain[n].consumed) {
+      ++failures;
+      ADD_FAILURE() << mode << ", text \"" << text << "\": "
+                    << differs(text, now.converted, bits_of(now.value),
+                               now.consumed, "in the default mode",
+                               t.plain[n].converted, bits_of(t.plain[n].value),
+                               t.plain[n].consumed)
+                           .message();
+    }
+  }
+  static std::vector<std::uint8_t> values(4 * 2000000);
+  const scanned_run scan =
+      scan_floats(t.run.c_str(), t.run.c_str() + t.run.size(), values.data(),
+                  values.size() / 4);
+  std::size_t n = 0;
+  for (std::size_t k = 0; k < t.texts.size() && n < scan.stored; ++k) {
+    const std::string& text = t.texts[k];
+    if (!t.plain[k].converted || text.find_first_of(" \t\n") != text.npos ||
+        text.find('\0') != text.npos) {
+      continue;
+    }
+    ASSERT_EQ(load32_le(values.data() + 4 * n), bits_of(t.plain[k].value))
+        << mode << ", in a run: \"" << text << "\"";
+    ++n;
+  }
+}
+
+// The same with the processor flushing subnormal numbers to zero.
 TEST(BumpScan, FlushingSubnormalsChangesNothing) {
   if (!set_flush_mode(false)) {
     GTEST_SKIP() << "this build cannot set a flush-to-zero mode";
   }
-  token_source source(4);
-  std::vector<std::string> texts;
-  for (int n = 0; n < 1000000; ++n) texts.push_back(source.next());
-  for (const conversion_case& row : conversion_table) {
-    texts.emplace_back(row.text);
-  }
-  std::vector<scanned_float> plain;
-  for (const std::string& text : texts) {
-    plain.push_back(scan_float(text.c_str(), text.c_str() + text.size()));
-  }
+  const mode_texts t = texts_in_default_mode();
   set_flush_mode(true);
   ASSERT_TRUE(flushes_subnormals());
-  int failures = 0;
-  for (std::size_t n = 0; n < texts.size() && failures < 10; ++n) {
-    const std::string& text = texts[n];
-    const scanned_float flushed =
-        scan_float(text.c_str(), text.c_str() + text.size());
-    if (flushed.converted != plain[n].converted ||
-        bits_of(flushed.value) != bits_of(plain[n].value) ||
-        flushed.consumed != plain[n].consumed) {
-      ++failures;
-      ADD_FAILURE() << "text \"" << text << "\": "
-                    << differs(text, flushed.converted, bits_of(flushed.value),
-                               flushed.consumed, "unflushed",
-                               plain[n].converted, bits_of(plain[n].value),
-                               plain[n].consumed)
-                           .message();
-    }
-  }
+  expect_as_in_default_mode(t, "flushing");
   set_flush_mode(false);
+}
+
+// The same in each other rounding mode, which a program the conversion
+// runs in may have set: the fast rules round to nearest or step aside.
+TEST(BumpScan, TheRoundingModeChangesNothing) {
+  const mode_texts t = texts_in_default_mode();
+  const struct {
+    int mode;
+    const char* name;
+  } modes[] = {{FE_UPWARD, "upward"},
+               {FE_DOWNWARD, "downward"},
+               {FE_TOWARDZERO, "toward zero"}};
+  for (const auto& m : modes) {
+    ASSERT_EQ(std::fesetround(m.mode), 0) << m.name;
+    expect_as_in_default_mode(t, m.name);
+    std::fesetround(FE_TONEAREST);
+  }
 }
 
 // The pieces fgets gives: their bytes up to what it read, measured with
@@ -230,12 +285,12 @@ std::vector<std::string> reader_pieces(const piece_source& source,
   std::vector<std::string> pieces;
   std::vector<char> area(line_size);
   piece_reader reader;
-  piece_reader_init(reader);
+  piece_reader_init(reader, file);
   char* text = nullptr;
   std::size_t length = 0;
   while (source.form != nullptr
-             ? source.form->next_run(file, area.data(), reader, text, length)
-             : next_piece(file, area.data(), reader, text, length)) {
+             ? source.form->next_run(area.data(), reader, text, length)
+             : next_piece(area.data(), reader, text, length)) {
     EXPECT_EQ(text[length], '\0');
     EXPECT_GE(text, area.data());
     EXPECT_LE(text + length, area.data() + line_size - 1);
@@ -454,10 +509,10 @@ TEST(BumpPieces, SkipPiecesAsThePlainForm) {
     std::FILE* file = stream_of(text);
     std::vector<char> area(line_size);
     piece_reader reader;
-    piece_reader_init(reader);
+    piece_reader_init(reader, file);
     char* run = nullptr;
     std::size_t length = 0;
-    while (next_run(file, area.data(), reader, run, length)) {
+    while (next_run(area.data(), reader, run, length)) {
       const char* end = run + length;
       for (std::size_t at = 0; at < length; at += 1 + rng() % 7) {
         for (const piece_filter& filter : filters) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -24,12 +28,24 @@ class BumpParser : public temp_dir_test {
     return parse_file(file_, entry_count);
   }
 
+  // Reads the file into a value table pre-filled with a canary. Where it is
+  // a regular file, its bytes parsed in memory must come to the same: the
+  // same outcome and value table.
   bool parse_file(const std::string& file, std::uint32_t entry_count) {
     std::memset(table_, canary, sizeof table_);
-    testing::internal::CaptureStdout();
-    const bool ok = read_bump_values(file.c_str(), entry_count, table_, line_);
-    out_ = testing::internal::GetCapturedStdout();
-    return ok;
+    status_ = read_bump_values(file.c_str(), entry_count, table_, line_);
+    if (std::filesystem::is_regular_file(file)) {
+      const std::vector<std::uint8_t> bytes = read_file(file);
+      std::vector<std::uint8_t> table(sizeof table_, canary);
+      std::vector<std::uint8_t> line(line_size);
+      const bump_outcome outcome =
+          parse_bump_text(reinterpret_cast<const char*>(bytes.data()),
+                          bytes.size(), entry_count, table.data(), line.data());
+      EXPECT_EQ(status_of(outcome), status_) << "in memory";
+      EXPECT_TRUE(std::equal(table.begin(), table.end(), table_))
+          << "in memory";
+    }
+    return status_ == TESSERA_OK;
   }
 
   std::vector<std::uint32_t> bits(std::uint32_t count) const {
@@ -50,7 +66,7 @@ class BumpParser : public temp_dir_test {
   std::uint8_t table_[value_table_size];
   std::uint8_t line_[line_size];
   std::string file_;
-  std::string out_;
+  tessera_status status_ = TESSERA_OK;
 };
 
 std::vector<std::uint32_t> bits_of(std::initializer_list<float> values) {
@@ -99,8 +115,8 @@ TEST_F(BumpParser, AcceptedFiles) {
   for (const accepted_case& c : cases) {
     SCOPED_TRACE(c.label);
     const auto count = static_cast<std::uint32_t>(c.values.size());
-    ASSERT_TRUE(parse(c.text, count)) << out_;
-    EXPECT_EQ(out_, "");
+    ASSERT_TRUE(parse(c.text, count)) << status_;
+    EXPECT_EQ(status_, TESSERA_OK);
     EXPECT_EQ(bits(count), c.values);
     EXPECT_TRUE(tail_untouched(count));
   }
@@ -111,19 +127,19 @@ TEST_F(BumpParser, AcceptedFiles) {
 TEST_F(BumpParser, LongLineIsParsedInPieces) {
   const std::size_t piece = line_size - 1;
   const std::string straddling = std::string(piece - 1, ' ') + "12\n";
-  ASSERT_TRUE(parse(straddling, 2)) << out_;
+  ASSERT_TRUE(parse(straddling, 2)) << status_;
   EXPECT_EQ(bits(2), bits_of({1, 2}));
 
   // Text at the end of one piece skips only the rest of that piece.
   const std::string text_then_number = std::string(piece - 1, ' ') + "x 3\n4\n";
-  ASSERT_TRUE(parse(text_then_number, 2)) << out_;
+  ASSERT_TRUE(parse(text_then_number, 2)) << status_;
   EXPECT_EQ(bits(2), bits_of({3, 4}));
 
   // A long line of numbers loses none of them.
   std::string many;
   for (int n = 0; n < 4098; ++n) many += std::to_string(n % 10) + "       ";
   ASSERT_GT(many.size(), piece);
-  ASSERT_TRUE(parse(many + "\n", 4098)) << out_;
+  ASSERT_TRUE(parse(many + "\n", 4098)) << status_;
 }
 
 TEST_F(BumpParser, WrongCount) {
@@ -137,7 +153,7 @@ TEST_F(BumpParser, WrongCount) {
   for (const wrong_case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_FALSE(parse(c.text, c.entry_count));
-    EXPECT_EQ(out_, "Incorrect number of entries in " + file_ + "\n");
+    EXPECT_EQ(status_, TESSERA_ERROR_WRONG_COUNT);
   }
 }
 
@@ -147,18 +163,18 @@ TEST_F(BumpParser, TooManyAtCapacityStoresNothingBeyond) {
   std::string text;
   for (std::size_t n = 0; n <= value_capacity; ++n) text += "1\n";
   EXPECT_FALSE(parse(text, static_cast<std::uint32_t>(value_capacity)));
-  EXPECT_EQ(out_, "Incorrect number of entries in " + file_ + "\n");
+  EXPECT_EQ(status_, TESSERA_ERROR_WRONG_COUNT);
   EXPECT_TRUE(tail_untouched(static_cast<std::uint32_t>(value_capacity)));
 }
 
 TEST_F(BumpParser, OpenAndReadFailures) {
   const std::string missing = path("missing.txt");
   EXPECT_FALSE(parse_file(missing, 0));
-  EXPECT_EQ(out_, "Couldn't open " + missing + "\n");
+  EXPECT_EQ(status_, TESSERA_ERROR_OPEN);
 
   // A directory opens but cannot be read: that is not an empty file.
   EXPECT_FALSE(parse_file(dir_.string(), 0));
-  EXPECT_EQ(out_, "Couldn't read " + dir_.string() + "\n");
+  EXPECT_EQ(status_, TESSERA_ERROR_READ);
 }
 
 }  // namespace

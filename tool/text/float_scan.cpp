@@ -287,7 +287,7 @@ bool bounded_to_float(std::uint64_t mantissa, std::ptrdiff_t scale,
                                             std::uint64_t mantissa,
                                             std::ptrdiff_t digits,
                                             std::ptrdiff_t after_point,
-                                            std::uint32_t sign) {
+                                            std::uint32_t sign, bool nearest) {
   const char* const numeral_end = q;
   std::int64_t exponent = 0;
   if (*q == 'e' || *q == 'E') {
@@ -295,7 +295,7 @@ bool bounded_to_float(std::uint64_t mantissa, std::ptrdiff_t scale,
     q = part.after;
     exponent = part.value;
   }
-  if (digits <= max_digits &&
+  if (nearest && digits <= max_digits &&
       mantissa <= std::uint64_t{std::numeric_limits<std::int64_t>::max()}) {
     // Zero is zero at any scale, with its sign.
     if (mantissa == 0) return {q, sign};
@@ -403,7 +403,10 @@ bool begins_with_word(const char* p, const char* word) {
 // One conversion at p, where the white space ends. The common case, a
 // decimal of at most 15 digits without an exponent, goes by the exact rule
 // here; other decimals go to convert_scaled, and the other forms to their
-// own functions.
+// own functions. The fast rules count on the processor rounding to
+// nearest: where it does not (nearest is false), every decimal goes to
+// float_exact, which rounds in integers.
+template <bool nearest>
 [[gnu::always_inline]] inline conversion convert_fast(const char* p,
                                                       const char* end) {
   const char* q = p;
@@ -427,13 +430,14 @@ bool begins_with_word(const char* p, const char* word) {
       if (c == '0') return convert_hexadecimal(first, sign);
       return convert_word(first, sign);
     }
-    return convert_scaled(first, q, n.mantissa, n.digits, n.after_point, sign);
+    return convert_scaled(first, q, n.mantissa, n.digits, n.after_point, sign,
+                          nearest);
   }
   // At most 15 digits, so at most 15 places after the point.
   std::uint32_t bits = 0;
-  if (!exact_to_float(
-          as_double(n.mantissa) / exact_powers_of_ten[n.after_point], bits))
-      [[unlikely]] {
+  if (!nearest || !exact_to_float(as_double(n.mantissa) /
+                                      exact_powers_of_ten[n.after_point],
+                                  bits)) [[unlikely]] {
     return {q, decimal_float_bits(first, q, 0) | sign};
   }
   return {q, bits | sign};
@@ -456,28 +460,70 @@ const char* skip_space(const char* p) {
   return p;
 }
 
+// Whether the processor rounds to nearest, C's default, which the fast
+// rules count on. A program the conversion runs in may have set another
+// mode (fesetround); asked at each call, as the mode is the calling
+// thread's. 2^-80 is below the last place of a double and of the x87's
+// 64-bit significand alike, so only rounding to nearest leaves both sums
+// at 1.
+bool rounds_to_nearest() {
+  volatile double one = 1.0;
+  volatile double below_last_place = 0x1p-80;
+  return one + below_last_place == one && one - below_last_place == one;
+}
+
+conversion convert_one(const char* p, const char* end) {
+  return rounds_to_nearest() ? convert_fast<true>(p, end)
+                             : convert_fast<false>(p, end);
+}
+
 }  // namespace
 
 scanned_float scan_float(const char* text, const char* end) {
-  const conversion c = convert_fast(skip_space(text), end);
+  const conversion c = convert_one(skip_space(text), end);
   if (c.after == nullptr) return {false, 0.0f, 0};
   return {true, std::bit_cast<float>(c.bits),
           static_cast<std::size_t>(c.after - text)};
 }
 
-scanned_run scan_floats(const char* text, const char* end, std::uint8_t* values,
-                        std::size_t room) {
+namespace {
+
+// Both forms of scan_floats, the one that notes where values begin and the
+// one that does not, from the same loop.
+template <bool note_starts, bool nearest>
+[[gnu::always_inline]] inline scanned_run convert_run(const char* text,
+                                                      const char* end,
+                                                      std::uint8_t* values,
+                                                      std::size_t room,
+                                                      const char** starts) {
   std::size_t stored = 0;
   const char* p = text;
   for (;;) {
     p = skip_space(p);
-    const conversion c = convert_fast(p, end);
+    const conversion c = convert_fast<nearest>(p, end);
     if (c.after == nullptr) return {stored, false, p};
     if (stored == room) return {stored, true, p};
     store32_le(values + stored * word_size, c.bits);
+    if constexpr (note_starts) starts[stored] = p;
     ++stored;
     p = c.after;
   }
+}
+
+}  // namespace
+
+scanned_run scan_floats(const char* text, const char* end, std::uint8_t* values,
+                        std::size_t room) {
+  return rounds_to_nearest()
+             ? convert_run<false, true>(text, end, values, room, nullptr)
+             : convert_run<false, false>(text, end, values, room, nullptr);
+}
+
+scanned_run scan_floats(const char* text, const char* end, std::uint8_t* values,
+                        std::size_t room, const char** starts) {
+  return rounds_to_nearest()
+             ? convert_run<true, true>(text, end, values, room, starts)
+             : convert_run<true, false>(text, end, values, room, starts);
 }
 
 }  // namespace tessera

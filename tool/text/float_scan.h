@@ -91,4 +91,9 @@ struct scanned_run {
 scanned_run scan_floats(const char* text, const char* end, std::uint8_t* values,
                         std::size_t room);
 
+// The same, and where each value stored began, after its white space:
+// starts[n] for values[4n] (room entries).
+scanned_run scan_floats(const char* text, const char* end, std::uint8_t* values,
+                        std::size_t room, const char** starts);
+
 }  // namespace tessera

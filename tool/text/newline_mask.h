@@ -18,23 +18,23 @@ namespace tessera {
 
 // 64-bit words, everywhere (newline_mask_words.cpp).
 std::uint64_t newline_mask_words(const char* block);
-bool next_run_words(std::FILE* file, char* area, piece_reader& reader,
-                    char*& run, std::size_t& length);
+bool next_run_words(char* area, piece_reader& reader, char*& run,
+                    std::size_t& length);
 const char* skip_pieces_words(const char* area, const char* p, const char* end,
                               const piece_filter& filter);
 #if TESSERA_SSE2_FORMS
 // Sixteen bytes a compare (newline_mask_sse2.cpp).
 std::uint64_t newline_mask_sse2(const char* block);
-bool next_run_sse2(std::FILE* file, char* area, piece_reader& reader,
-                   char*& run, std::size_t& length);
+bool next_run_sse2(char* area, piece_reader& reader, char*& run,
+                   std::size_t& length);
 const char* skip_pieces_sse2(const char* area, const char* p, const char* end,
                              const piece_filter& filter);
 #endif
 #if TESSERA_X86_64_FORMS
 // Thirty-two bytes a compare, with BMI's bit scans (newline_mask_avx2.cpp).
 std::uint64_t newline_mask_avx2(const char* block);
-bool next_run_avx2(std::FILE* file, char* area, piece_reader& reader,
-                   char*& run, std::size_t& length);
+bool next_run_avx2(char* area, piece_reader& reader, char*& run,
+                   std::size_t& length);
 const char* skip_pieces_avx2(const char* area, const char* p, const char* end,
                              const piece_filter& filter);
 #endif
@@ -42,8 +42,8 @@ const char* skip_pieces_avx2(const char* area, const char* p, const char* end,
 struct newline_form {
   const char* name;
   std::uint64_t (*mask)(const char* block);
-  bool (*next_run)(std::FILE* file, char* area, piece_reader& reader,
-                   char*& run, std::size_t& length);
+  bool (*next_run)(char* area, piece_reader& reader, char*& run,
+                   std::size_t& length);
   const char* (*skip_pieces)(const char* area, const char* p, const char* end,
                              const piece_filter& filter);
   bool (*usable)();  // whether this processor can run it

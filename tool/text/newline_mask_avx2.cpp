@@ -60,10 +60,10 @@ namespace {
   return mask_of(block);
 }
 
-[[gnu::target("avx2,bmi")]] bool next_run_avx2(std::FILE* file, char* area,
-                                               piece_reader& reader, char*& run,
+[[gnu::target("avx2,bmi")]] bool next_run_avx2(char* area, piece_reader& reader,
+                                               char*& run,
                                                std::size_t& length) {
-  return next_run_in<mask_of>(file, area, reader, run, length);
+  return next_run_in<mask_of>(area, reader, run, length);
 }
 
 [[gnu::target("avx2,bmi")]] const char* skip_pieces_avx2(

@@ -17,9 +17,9 @@ const newline_form& newline_form_chosen() {
   return chosen_form(chosen, newline_forms);
 }
 
-bool next_run(std::FILE* file, char* area, piece_reader& reader, char*& run,
+bool next_run(char* area, piece_reader& reader, char*& run,
               std::size_t& length) {
-  return newline_form_chosen().next_run(file, area, reader, run, length);
+  return newline_form_chosen().next_run(area, reader, run, length);
 }
 
 const char* skip_pieces(const char* area, const char* p, const char* end,

@@ -29,9 +29,9 @@ namespace {
 
 std::uint64_t newline_mask_sse2(const char* block) { return mask_of(block); }
 
-bool next_run_sse2(std::FILE* file, char* area, piece_reader& reader,
-                   char*& run, std::size_t& length) {
-  return next_run_in<mask_of>(file, area, reader, run, length);
+bool next_run_sse2(char* area, piece_reader& reader, char*& run,
+                   std::size_t& length) {
+  return next_run_in<mask_of>(area, reader, run, length);
 }
 
 const char* skip_pieces_sse2(const char* area, const char* p, const char* end,

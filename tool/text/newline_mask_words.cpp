@@ -34,9 +34,9 @@ std::uint64_t newline_bits_of_word(std::uint64_t w) {
 
 std::uint64_t newline_mask_words(const char* block) { return mask_of(block); }
 
-bool next_run_words(std::FILE* file, char* area, piece_reader& reader,
-                    char*& run, std::size_t& length) {
-  return next_run_in<mask_of>(file, area, reader, run, length);
+bool next_run_words(char* area, piece_reader& reader, char*& run,
+                    std::size_t& length) {
+  return next_run_in<mask_of>(area, reader, run, length);
 }
 
 const char* skip_pieces_words(const char* area, const char* p, const char* end,

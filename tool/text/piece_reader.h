@@ -27,25 +27,39 @@ namespace tessera {
 constexpr std::size_t max_piece = line_size - 1;
 
 struct piece_reader {
-  std::size_t begin;  // the unread text is area[begin, end)
+  std::FILE* file;        // the stream read, or null for text in memory
+  const char* text;       // the text in memory not read yet
+  std::size_t text_left;  // its size
+  std::size_t begin;      // the unread text is area[begin, end)
   std::size_t end;
   std::size_t cut;  // where the terminating zero of what was last given is
   char held;        // the character the zero replaced
   bool drained;     // no more reads: end of file or a read error
 };
 
-void piece_reader_init(piece_reader& reader);
+// Sets the reader up to read an open stream from where it stands.
+void piece_reader_init(piece_reader& reader, std::FILE* file);
+
+// Sets the reader up to read size bytes of text in memory as if they were
+// a file: zero bytes are text like any other, and the size alone ends it.
+// The text is copied into the line area a block at a time, never written.
+void piece_reader_init(piece_reader& reader, const char* text,
+                       std::size_t size);
+
+// Whether the reading stopped on a read error rather than at the end: only
+// a stream has those.
+bool piece_reader_failed(const piece_reader& reader);
 
 // Gives the next run of pieces, zero-terminated in area (run[length] ==
 // 0), and true; or false once fgets would give a null pointer: at the end
-// of the file, or on a read error; std::ferror tells the two apart. area
-// is the line_size bytes of the line area and must not be changed between
-// calls, except inside the run last given.
-bool next_run(std::FILE* file, char* area, piece_reader& reader, char*& run,
+// of the file, or on a read error; piece_reader_failed tells the two
+// apart. area is the line_size bytes of the line area and must not be
+// changed between calls, except inside the run last given.
+bool next_run(char* area, piece_reader& reader, char*& run,
               std::size_t& length);
 
 // The same, one piece at a time: the pieces the runs are made of.
-bool next_piece(std::FILE* file, char* area, piece_reader& reader, char*& piece,
+bool next_piece(char* area, piece_reader& reader, char*& piece,
                 std::size_t& length);
 
 // The first characters of pieces that a caller has no use for, and the

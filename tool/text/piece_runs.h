@@ -40,13 +40,12 @@ using stop_function = std::uint64_t (*)(const char* block,
 // at the end of the file, gives nothing more after a read error or once
 // nothing is left, or else reads on.
 enum class no_newline { cut_at, read_more, finished };
-no_newline without_newline(std::FILE* file, const piece_reader& r,
-                           std::size_t& stop);
+no_newline without_newline(const piece_reader& r, std::size_t& stop);
 
 // Moves the unread text to the front of the area and fills it behind with
 // one large read, leaving room for the terminating zero, and zeros the
 // bytes after the text up to the next block boundary.
-void refill(std::FILE* file, char* area, piece_reader& r);
+void refill(char* area, piece_reader& r);
 
 // Gives area[r.begin, stop), zero-terminated until the next call.
 void give(char* area, piece_reader& r, std::size_t stop, char*& text,
@@ -76,8 +75,8 @@ template <mask_function mask_of>
 
 // next_run with the mask of one form.
 template <mask_function mask_of>
-[[gnu::always_inline]] inline bool next_run_in(std::FILE* file, char* area,
-                                               piece_reader& r, char*& run,
+[[gnu::always_inline]] inline bool next_run_in(char* area, piece_reader& r,
+                                               char*& run,
                                                std::size_t& length) {
   area[r.cut] = r.held;
   for (;;) {
@@ -87,10 +86,10 @@ template <mask_function mask_of>
     if (stop != r.end) {
       ++stop;
     } else {
-      const no_newline next = without_newline(file, r, stop);
+      const no_newline next = without_newline(r, stop);
       if (next == no_newline::finished) return false;
       if (next == no_newline::read_more) {
-        refill(file, area, r);
+        refill(area, r);
         continue;
       }
     }
