@@ -186,9 +186,12 @@ struct digits_added {
 }
 
 // The digits of a decimal number, both sides of its point, as one integer.
+// (cppcheck 2.10 loses the members' uses inside the namespace.)
 struct numeral {
-  std::uint64_t mantissa;      // wraps beyond 19 digits, then unused
-  std::ptrdiff_t digits;       // how many, both sides of the point
+  std::uint64_t mantissa;  // wraps beyond 19 digits, then unused
+  // cppcheck-suppress unusedStructMember
+  std::ptrdiff_t digits;  // how many, both sides of the point
+  // cppcheck-suppress unusedStructMember
   std::ptrdiff_t after_point;  // how many of them follow the point
 };
 
@@ -465,11 +468,16 @@ const char* skip_space(const char* p) {
 // mode (fesetround); asked at each call, as the mode is the calling
 // thread's. 2^-80 is below the last place of a double and of the x87's
 // 64-bit significand alike, so only rounding to nearest leaves both sums
-// at 1.
+// at 1; and the narrowing to float is asked on its own, since an emulator
+// (valgrind) may round sums to nearest whatever the mode yet narrow by it.
 bool rounds_to_nearest() {
   volatile double one = 1.0;
   volatile double below_last_place = 0x1p-80;
-  return one + below_last_place == one && one - below_last_place == one;
+  volatile double above_float_one = 1.0 + 0x1p-40;
+  volatile double below_float_one = 1.0 - 0x1p-40;
+  return one + below_last_place == one && one - below_last_place == one &&
+         static_cast<float>(above_float_one) == 1.0f &&
+         static_cast<float>(below_float_one) == 1.0f;
 }
 
 conversion convert_one(const char* p, const char* end) {
