@@ -8,6 +8,8 @@ skipped: exit status 77 where this interpreter has no pytest.
 import os
 import sys
 
+# Nothing written into the source tree: no bytecode, no cache directory.
+sys.dont_write_bytecode = True
 try:
     import pytest
 except ImportError:
@@ -16,5 +18,4 @@ except ImportError:
     sys.exit(77)
 
 here = os.path.dirname(os.path.abspath(__file__))
-# No cache directory in the source tree.
 sys.exit(pytest.main(["-p", "no:cacheprovider", "-q", here] + sys.argv[1:]))
