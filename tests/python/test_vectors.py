@@ -48,8 +48,7 @@ def expect_error(status, call, *args):
     with pytest.raises(tessera.Error) as caught:
         call(*args)
     assert caught.value.status == status
-    assert caught.value.text == tessera.status_text(status)
-    return caught.value
+    assert caught.value.text == call.__self__.status_text(status)
 
 
 @pytest.mark.parametrize("case", vector_cases("tables"))
