@@ -30,8 +30,8 @@ import sys
 
 __all__ = [
     "Error", "Library", "Table", "MAX_ENTRIES", "SEALED_HEADER_SIZE",
-    "library", "version", "status_text", "read_table", "read_values",
-    "sealed_size", "seal", "open",
+    "library", "find_library", "version", "status_text", "read_table",
+    "read_values", "sealed_size", "seal", "open",
     "OK", "ERROR_OPEN", "ERROR_READ", "ERROR_SEEK", "ERROR_TOO_MANY_ENTRIES",
     "ERROR_WRONG_COUNT", "ERROR_WRITE", "ERROR_WRONG_SIZE",
     "ERROR_OTHER_TABLE", "ERROR_VALUES_CHANGED", "ERROR_BAD_ARGUMENT",
