@@ -32,9 +32,8 @@ set(TESSERA_PYTHON_DIR lib/python3/dist-packages CACHE PATH
 install(FILES include/tessera.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         COMPONENT development PERMISSIONS ${TESSERA_DATA_PERMISSIONS})
 
-# The static library carries TESSERA_STATIC to its users: on Windows the
-# header then declares the functions without dllimport.
-target_compile_definitions(tessera_core INTERFACE $<INSTALL_INTERFACE:TESSERA_STATIC>)
+# The static library carries TESSERA_STATIC to its users (CMakeLists.txt):
+# on Windows the header then declares the functions without dllimport.
 set_target_properties(tessera_core PROPERTIES EXPORT_NAME tessera_static)
 install(TARGETS tessera_core EXPORT TesseraTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
