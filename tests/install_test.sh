@@ -51,6 +51,11 @@ expected="./bin/Tessera
 ./share/man/man1/tessera-open.1.gz
 ./share/man/man1/tessera-table.1.gz
 ./share/man/man3/tessera.3.gz"
+# A build without the shared library (-DTESSERA_SHARED_LIBRARY=OFF) has
+# neither it nor the Python module over it.
+if ! grep -qx 'TESSERA_SHARED_LIBRARY:BOOL=ON' "$build/CMakeCache.txt"; then
+  expected=$(grep -vE 'libtessera\.so|python3|libtessera1/' <<< "$expected")
+fi
 expected=$(LC_ALL=C sort <<< "$expected")
 installed=$(cd "$prefix" && find . ! -type d | LC_ALL=C sort)
 if [ "$installed" != "$expected" ]; then

@@ -28,8 +28,13 @@ trap 'rm -rf "$work"' EXIT
 # directory.
 #   make_package OUT UMASK
 arch=$(dpkg --print-architecture)
-debs=("tessera_${version}_${arch}.deb" "libtessera1_${version}_${arch}.deb"
-  "libtessera-dev_${version}_${arch}.deb" "python3-tessera_${version}_all.deb")
+# A build without the shared library (-DTESSERA_SHARED_LIBRARY=OFF) makes
+# neither its package nor the Python module's.
+shared=0
+grep -qx 'TESSERA_SHARED_LIBRARY:BOOL=ON' "$build/CMakeCache.txt" && shared=1
+debs=("tessera_${version}_${arch}.deb" "libtessera-dev_${version}_${arch}.deb")
+((!shared)) ||
+  debs+=("libtessera1_${version}_${arch}.deb" "python3-tessera_${version}_all.deb")
 make_package() {
   (umask "$2" && "${CPACK:-cpack}" -G DEB --config "$build/CPackConfig.cmake" \
     -B "$1" > "$1.log" 2>&1) || { cat "$1.log"; exit 1; }
@@ -111,11 +116,11 @@ expect_package() {
   field Description | grep -q "key prefix" ||
     { echo "$1: the description does not name the keys"; fail=1; }
 }
+if ((shared)); then
 expect_package "libtessera1_${version}_${arch}.deb" libs 'libc6 \(>= [0-9.]+\)'
 expect_package "libtessera-dev_${version}_${arch}.deb" libdevel "libtessera1 \(= $version\)"
 expect_package "python3-tessera_${version}_all.deb" python \
   "python3:any, libtessera1 \(= $version\)"
-deb=$work/out/tessera_${version}_${arch}.deb
 # The library's package refreshes the loader's cache by a trigger, with no
 # maintainer script, and ships its symbols file.
 lib_deb=$work/out/libtessera1_${version}_${arch}.deb
@@ -126,6 +131,10 @@ lib_deb=$work/out/libtessera1_${version}_${arch}.deb
   { echo "libtessera1: no ldconfig trigger"; fail=1; }
 cmp <(dpkg-deb -I "$lib_deb" symbols) "$source/packaging/libtessera1/symbols" ||
   { echo "libtessera1: the symbols file is not packaging/libtessera1/symbols"; fail=1; }
+else
+  expect_package "libtessera-dev_${version}_${arch}.deb" libdevel ""
+fi
+deb=$work/out/tessera_${version}_${arch}.deb
 
 expected="./usr/bin/Tessera
 ./usr/bin/tessera-check
@@ -172,17 +181,23 @@ expect_contents() {
   fi
 }
 expect_contents "tessera_${version}_${arch}.deb" "$expected"
-expect_contents "libtessera1_${version}_${arch}.deb" "$expected_library"
+if ((shared)); then
+  expect_contents "libtessera1_${version}_${arch}.deb" "$expected_library"
+  expect_contents "python3-tessera_${version}_all.deb" "$expected_python"
+  "$source/tests/exported_symbols.sh" nm "$work/root/$multiarch/libtessera.so.1.0.0" \
+    "$source/packaging/libtessera1/symbols" || fail=1
+else
+  expected_development=$(grep -v 'libtessera\.so' <<< "$expected_development")
+fi
 expect_contents "libtessera-dev_${version}_${arch}.deb" "$expected_development"
-expect_contents "python3-tessera_${version}_all.deb" "$expected_python"
-for doc in libtessera1 libtessera-dev python3-tessera; do
+for name in "${debs[@]}"; do
+  doc=${name%%_*}
+  [ "$doc" != tessera ] || continue
   cmp "$work/root/usr/share/doc/$doc/copyright" "$work/root/usr/share/doc/tessera/copyright" &&
     cmp "$work/root/usr/share/doc/$doc/changelog.gz" \
       "$work/root/usr/share/doc/tessera/changelog.gz" ||
     { echo "$doc: not the copyright file and changelog of tessera"; fail=1; }
 done
-"$source/tests/exported_symbols.sh" nm "$work/root/$multiarch/libtessera.so.1.0.0" \
-  "$source/packaging/libtessera1/symbols" || fail=1
 # Stripped as dh_strip strips: no symbols, no debugging sections, and no
 # .comment or .note sections.
 for program in "$work"/root/usr/bin/*; do
