@@ -3,16 +3,8 @@
 # changelog (component `programs`, package tessera), and libtessera
 # (cmake/install_library.cmake: components `library`, `development` and
 # `python`). Nothing of the tests or the example is installed.
-#
-# On Debian the libraries go to lib/<triplet> under any prefix, as Debian's
-# multiarch layout asks of its packages (made under /usr whatever the build's
-# prefix); the loader, pkg-config and find_package search there under
-# /usr/local too. GNUInstallDirs alone does so for the prefix /usr only.
-if(NOT DEFINED CMAKE_INSTALL_LIBDIR AND CMAKE_LIBRARY_ARCHITECTURE
-   AND EXISTS /etc/debian_version AND NOT WIN32)
-  set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE} CACHE PATH
-      "Object code libraries (LIBDIR)")
-endif()
+
+# The libraries' directory: cmake/libdir.cmake.
 include(GNUInstallDirs)
 
 # The manual pages, one entry per program, relative to the source tree: a
