@@ -113,7 +113,7 @@ expect_package() {
   fields="$(field Package)_$(field Version)_$(field Architecture).deb $(field Section)"
   [ "$fields" = "$1 $2" ] || { echo "$1: fields say $fields"; fail=1; }
   [[ "$(field Depends)" =~ ^$3$ ]] || { echo "$1: Depends: '$(field Depends)'"; fail=1; }
-  field Description | grep -q "key prefix" ||
+  [[ "$(field Description | tr -s ' \n' '  ')" == *"record key and key prefix"* ]] ||
     { echo "$1: the description does not name the keys"; fail=1; }
 }
 if ((shared)); then
