@@ -26,11 +26,7 @@ expected="./bin/Tessera
 ./bin/tessera-open
 ./bin/tessera-table
 ./include/tessera.h
-./$libdir/cmake/Tessera/TesseraConfig.cmake
-./$libdir/cmake/Tessera/TesseraConfigVersion.cmake
-./$libdir/cmake/Tessera/TesseraTargets-$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' \
-  "$build/CMakeCache.txt" | tr '[:upper:]' '[:lower:]').cmake
-./$libdir/cmake/Tessera/TesseraTargets.cmake
+$(cmake_package_files "./$libdir")
 ./$libdir/libtessera.a
 ./$libdir/libtessera.so
 ./$libdir/libtessera.so.1

@@ -152,11 +152,7 @@ expected_library="./$multiarch/libtessera.so.1
 ./$multiarch/libtessera.so.1.0.0
 ./usr/share/doc/libtessera1/changelog.gz
 ./usr/share/doc/libtessera1/copyright"
-expected_development="./$multiarch/cmake/Tessera/TesseraConfig.cmake
-./$multiarch/cmake/Tessera/TesseraConfigVersion.cmake
-./$multiarch/cmake/Tessera/TesseraTargets-$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' \
-  "$build/CMakeCache.txt" | tr '[:upper:]' '[:lower:]').cmake
-./$multiarch/cmake/Tessera/TesseraTargets.cmake
+expected_development="$(cmake_package_files "./$multiarch")
 ./$multiarch/libtessera.a
 ./$multiarch/libtessera.so
 ./$multiarch/pkgconfig/tessera.pc
