@@ -30,8 +30,10 @@
 
 #include "bump_reference.h"
 #include "fixtures.h"
-#include "tool/bump_parser.h"
 #include "tool/storage.h"
+#include "tool/text/bump_parser.h"
+
+using namespace tessera;
 
 namespace {
 

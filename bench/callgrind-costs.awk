@@ -10,7 +10,7 @@
 # A group counts each instruction once: the lines of its files, whatever
 # function they were inlined into, every line of a function defined in
 # them, and the calls made from there to functions defined elsewhere.
-#   awk -v groups='conversion=tool/float_scan;pieces=tool/piece_reader' \
+#   awk -v groups='conversion=tool/text/float_scan;pieces=tool/text/piece_reader' \
 #       -f bench/callgrind-costs.awk callgrind.out
 #
 # The format: "fl=", "fi=", "fe=" set the source file of the cost lines

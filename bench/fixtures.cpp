@@ -7,6 +7,8 @@
 #include <random>
 #include <stdexcept>
 
+namespace tessera {
+
 std::vector<gtk_entry> bench_entries(std::size_t count) {
   std::mt19937 rng(4098);
   std::vector<gtk_entry> entries(count);
@@ -91,3 +93,5 @@ void write_bytes(const std::string& path,
                  const std::vector<std::uint8_t>& bytes) {
   write_bytes(path, std::string(bytes.begin(), bytes.end()));
 }
+
+}  // namespace tessera

@@ -12,6 +12,8 @@
 
 #include "gtk_writer.h"
 
+namespace tessera {
+
 std::vector<gtk_entry> bench_entries(std::size_t count);
 
 // count numbers of the form -12.34 (one to three digits before the point,
@@ -39,3 +41,5 @@ std::string bump_all_on_one_line(const std::vector<std::string>& numbers);
 void write_bytes(const std::string& path, const std::string& bytes);
 void write_bytes(const std::string& path,
                  const std::vector<std::uint8_t>& bytes);
+
+}  // namespace tessera

@@ -23,10 +23,12 @@
 #include "crypto/tea.h"
 #include "crypto/tea_forms.h"
 #include "fixtures.h"
-#include "tool/bump_parser.h"
 #include "tool/gtk_reader.h"
 #include "tool/run.h"
 #include "tool/storage.h"
+#include "tool/text/bump_parser.h"
+
+using namespace tessera;
 
 namespace {
 

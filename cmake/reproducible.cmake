@@ -24,7 +24,7 @@ endforeach()
 if(tessera_flags MATCHES "-f(file|debug|macro)-prefix-map=")
   message(STATUS "Reproducible: the paths as your flags map them")
 elseif(CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
-  foreach(target IN LISTS TESSERA_PROGRAMS ITEMS tessera_core tessera_companions)
+  foreach(target IN LISTS TESSERA_PROGRAMS ITEMS tessera_core_objects tessera_companions)
     target_compile_options(${target} PRIVATE
       -ffile-prefix-map=${PROJECT_SOURCE_DIR}=/usr/src/tessera
       -ffile-prefix-map=${PROJECT_BINARY_DIR}=/usr/src/tessera/build)

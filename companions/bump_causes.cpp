@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace tessera {
+
 namespace {
 
 // The separators spreadsheets and data tools write between values where
@@ -161,3 +163,5 @@ std::size_t print_causes(const char* bump_path, const bump_causes& causes) {
   }
   return lines;
 }
+
+}  // namespace tessera

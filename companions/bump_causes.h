@@ -27,6 +27,8 @@
 
 #include "bump_walk.h"
 
+namespace tessera {
+
 // What a text encoding of two or four bytes a character looks like.
 enum class wide_text { none, utf16, utf32 };
 
@@ -48,3 +50,5 @@ void note_skip(bump_causes& causes, const bump_skip& skip);
 
 // Prints one line for each cause seen, "bump_path: ...". Returns how many.
 std::size_t print_causes(const char* bump_path, const bump_causes& causes);
+
+}  // namespace tessera

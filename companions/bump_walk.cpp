@@ -1,21 +1,16 @@
 #include "bump_walk.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
-#include "crypto/bytes.h"
-#include "tool/float_scan.h"
-#include "tool/piece_reader.h"
+#include "base/bytes.h"
+#include "tool/text/bump_reading.h"
+#include "tool/text/float_scan.h"
+#include "tool/text/piece_reader.h"
+
+namespace tessera {
 
 namespace {
-
-// The first byte at or after p that is not white space; the zero that ends
-// the text stops it.
-const char* skip_space(const char* p) {
-  while (is_conversion_space(*p)) ++p;
-  return p;
-}
 
 // The end of [from, end) without the white space at its end (a newline,
 // a carriage return before it).
@@ -150,6 +145,115 @@ void settle_cut_token(bump_walk& walk, cut_token& cut, const piece_view& piece,
   if (!cut.holds_digit) ++walk.digit_skips;
 }
 
+// What the reading does, as the bump file's places: the observer of
+// Tessera's own loop (tool/text/bump_reading.h). It keeps the piece that
+// holds the place last asked for, and moves on through the run, piece by
+// piece, as the places move on; the loop's places only ever move forward.
+struct walk_observer {
+  bump_walk& walk;
+  const char* starts[value_capacity] = {};  // where each value began
+  const char* run_end = nullptr;
+  piece_view piece{};           // the piece of the run holding the last place
+  bump_place next_start{1, 1};  // the place of the next run's first byte
+  cut_token cut{};              // a token run into the end of a cut piece
+  bool settling = false;  // cut is pending, and the run's first conversion
+                          // will tell whether the rest after the cut
+                          // converts
+  const char* token = nullptr;   // the last token the reading looked at in
+  bool token_converted = false;  // piece, and whether it converted
+
+  // The place of the byte after a piece: the next line's first where a
+  // newline ends it, else further on in the same line.
+  static bump_place start_after(const piece_view& before) {
+    if (before.end[-1] == '\n') return {before.start.line + 1, 1};
+    return {before.start.line,
+            before.start.column +
+                static_cast<std::uint64_t>(before.end - before.text)};
+  }
+
+  piece_view piece_starting(const char* text, bump_place start) const {
+    const auto* newline = static_cast<const char*>(
+        std::memchr(text, '\n', static_cast<std::size_t>(run_end - text)));
+    const char* end = newline != nullptr ? newline + 1 : run_end;
+    const auto length = static_cast<std::size_t>(end - text);
+    return {text, end, start, length == max_piece && end[-1] != '\n'};
+  }
+
+  // Moves on to the piece that holds p. A token the reading looked at last
+  // in the piece left behind is held where that piece was cut from a
+  // longer line.
+  void move_to(const char* p) {
+    while (p >= piece.end && piece.end != run_end) leave_piece();
+  }
+
+  void leave_piece() {
+    hold_cut_token(cut, piece, token, token_converted);
+    token = nullptr;
+    piece = piece_starting(piece.end, start_after(piece));
+  }
+
+  // The first conversion of a run after a cut says whether the rest of the
+  // cut token converts.
+  void settle(bool rest_converts) {
+    if (!settling) return;
+    settling = false;
+    settle_cut_token(walk, cut, piece, rest_converts);
+  }
+
+  void run(const char* text, const char* end) {
+    run_end = end;
+    piece = piece_starting(text, next_start);
+    // Where the run begins with white space or a zero byte, the rest of a
+    // cut token is no token: nothing to settle.
+    settling = cut.pending && *text != 0 && !is_conversion_space(*text);
+    if (!settling) cut.pending = false;
+  }
+
+  const char** value_starts(std::size_t first) { return starts + first; }
+
+  void values(std::size_t first, std::size_t count) {
+    if (count == 0) return;
+    settle(true);
+    for (std::size_t n = first; n < first + count; ++n) {
+      move_to(starts[n]);
+      walk.value_places[n] = place_of(piece, starts[n]);
+      token = starts[n];
+      token_converted = true;
+    }
+    walk.values = static_cast<std::uint32_t>(first + count);
+  }
+
+  void skip(const char* stop, const char* resume) {
+    settle(false);
+    move_to(stop);
+    record_failure(walk, piece, stop);
+    token = stop;
+    token_converted = false;
+    // The pieces passed over, each beginning with what is no number.
+    while (piece.end < resume) {
+      leave_piece();
+      record_failure(walk, piece, piece.text);
+      token = piece.text;
+      token_converted = false;
+    }
+  }
+
+  void extra(const char* at) {
+    settle(true);
+    move_to(at);
+    walk.extra_place = place_of(piece, at);
+  }
+
+  // Before the line area takes the next run: the place where it begins,
+  // and the token its last piece may leave cut.
+  void run_done() {
+    move_to(run_end - 1);
+    hold_cut_token(cut, piece, token, token_converted);
+    token = nullptr;
+    next_start = start_after(piece);
+  }
+};
+
 }  // namespace
 
 void walk_bump_stream(std::FILE* file, std::uint32_t entry_count,
@@ -159,62 +263,11 @@ void walk_bump_stream(std::FILE* file, std::uint32_t entry_count,
   walk.extra_place = {0, 0};
   walk.skips = 0;
   walk.digit_skips = 0;
-  // The area is plain bytes; a char view of it is always allowed.
-  char* area = reinterpret_cast<char*>(line_area);
+  walk_observer observer{walk};
   piece_reader reader;
-  piece_reader_init(reader);
-  cut_token cut{};
-  bump_place start{1, 1};
-  char* text = nullptr;
-  std::size_t length = 0;
-  while (next_piece(file, area, reader, text, length)) {
-    char* const end = text + length;
-    const piece_view piece{text, end, start,
-                           length == max_piece && end[-1] != '\n'};
-    settle_cut_token(walk, cut, piece,
-                     cut.pending && scan_float(text, end).converted);
-
-    // What Tessera's parse does with the piece, one conversion at a time.
-    char* p = text;
-    const char* token = nullptr;  // the last one a conversion began at
-    bool converted = false;       // and whether it converted
-    for (;;) {
-      const char* at = skip_space(p);
-      const scanned_float scanned = scan_float(p, end);
-      if (!scanned.converted) {
-        if (at != end) {
-          record_failure(walk, piece, at);
-          token = at;
-          converted = false;
-        }
-        break;
-      }
-      if (walk.values == entry_count) {
-        walk.extra_place = place_of(piece, at);
-        walk.outcome = bump_outcome::wrong_count;
-        return;
-      }
-      store32_le(value_table + std::size_t{walk.values} * word_size,
-                 std::bit_cast<std::uint32_t>(scanned.value));
-      walk.value_places[walk.values++] = place_of(piece, at);
-      token = at;
-      converted = true;
-      p += scanned.consumed;
-    }
-    hold_cut_token(cut, piece, token, converted);
-
-    if (end[-1] == '\n') {
-      start = {start.line + 1, 1};
-    } else {
-      start.column += length;
-    }
-  }
-  // As in Tessera's parse: the reading stops at the end and on an error,
-  // and only the end is fine.
-  if (std::ferror(file) != 0) {
-    walk.outcome = bump_outcome::read_error;
-  } else {
-    walk.outcome = walk.values == entry_count ? bump_outcome::ok
-                                              : bump_outcome::wrong_count;
-  }
+  piece_reader_init(reader, file);
+  walk.outcome =
+      read_bump_pieces(reader, entry_count, value_table, line_area, observer);
 }
+
+}  // namespace tessera

@@ -16,8 +16,10 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "tool/bump_parser.h"
 #include "tool/storage.h"
+#include "tool/text/bump_parser.h"
+
+namespace tessera {
 
 // A place in the bump file: line and column counted from 1, the column in
 // bytes.
@@ -81,3 +83,5 @@ struct bump_walk {
 void walk_bump_stream(std::FILE* file, std::uint32_t entry_count,
                       std::uint8_t* value_table, std::uint8_t* line_area,
                       bump_walk& walk);
+
+}  // namespace tessera

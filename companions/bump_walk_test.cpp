@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "bump_texts.h"
-#include "tool/bump_parser.h"
 #include "tool/storage.h"
+#include "tool/text/bump_parser.h"
+
+using namespace tessera;
 
 namespace {
 

@@ -1,3 +1,3 @@
 #include "check_run.h"
 
-int main(int argc, char** argv) { return run_check(argc, argv); }
+int main(int argc, char** argv) { return tessera::run_check(argc, argv); }

@@ -6,18 +6,20 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/bytes.h"
 #include "bump_causes.h"
 #include "bump_walk.h"
-#include "crypto/bytes.h"
 #include "messages.h"
 #include "program_info.h"
-#include "tool/gtk_reader.h"
+#include "tessera.h"
 #include "tool/messages.h"
-#include "tool/piece_reader.h"
 #include "tool/run.h"
 #include "tool/signals.h"
 #include "tool/storage.h"
+#include "tool/text/piece_reader.h"
 #include "value_text.h"
+
+namespace tessera {
 
 namespace {
 
@@ -245,17 +247,19 @@ parsed parse_options(int argc, const char* const* argv, check_options& options,
 }
 
 bool check(const check_options& options) {
-  std::uint32_t entry_count = 0;
-  std::uint8_t key_area[key_area_size];
-  std::uint32_t entry_kinds[value_capacity];
-  if (!read_entry_table(options.gtk_path, key_area, entry_count, entry_kinds)) {
+  tessera_table table;
+  const int loaded = tessera_load_table_file(options.gtk_path, &table);
+  if (loaded != TESSERA_OK) {
+    print_failure(static_cast<tessera_status>(loaded), options.gtk_path);
     return false;
   }
+  const std::uint32_t entry_count = table.entry_count;
 
   // Read as Tessera reads it: in binary mode, unbuffered.
   std::FILE* file = std::fopen(options.bump_path, "rb");
   if (file == nullptr) {
-    std::printf(open_failed, options.bump_path);
+    tessera_wipe_table(&table);
+    print_failure(TESSERA_ERROR_OPEN, options.bump_path);
     return false;
   }
   static_cast<void>(std::setvbuf(file, nullptr, _IONBF, 0));
@@ -280,10 +284,10 @@ bool check(const check_options& options) {
   static_cast<void>(print_causes(options.bump_path, causes));
   if (options.list) {
     for (std::uint32_t n = 0; n < entry_count; ++n) {
-      print_entry(n, entry_kinds[n], load32_le(key_area + n * word_size),
-                  value_table, walk);
+      print_entry(n, table.kinds[n], table.keys[n], value_table, walk);
     }
   }
+  tessera_wipe_table(&table);
   return print_outcome(options.bump_path, entry_count, walk, options.strict);
 }
 
@@ -308,3 +312,5 @@ int run_check(int argc, const char* const* argv) {
   const bool printed = standard_output_reached();
   return would_seal && printed ? run_succeeded : run_failed;
 }
+
+}  // namespace tessera

@@ -27,4 +27,8 @@
 // a digit (a value may be lost), which the outcome line then says.
 #pragma once
 
+namespace tessera {
+
 int run_check(int argc, const char* const* argv);
+
+}  // namespace tessera

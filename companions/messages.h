@@ -3,14 +3,11 @@
 // messages for the same file (tool/messages.h).
 #pragma once
 
+namespace tessera {
+
 // tessera-open
 inline constexpr char open_usage_message[] =
     "Usage: tessera-open gtk_file qel_file\n";
-inline constexpr char wrong_qel_size[] = "Incorrect size of %s\n";
-inline constexpr char sealed_for_other_table[] =
-    "Sealed for another table or key: %s\n";
-inline constexpr char damaged_values[] =
-    "Values don't match their digest in %s\n";
 
 // tessera-table
 inline constexpr char table_usage_message[] = "Usage: tessera-table gtk_file\n";
@@ -18,3 +15,5 @@ inline constexpr char table_usage_message[] = "Usage: tessera-table gtk_file\n";
 // tessera-check
 inline constexpr char check_usage_message[] =
     "Usage: tessera-check [--list] [--strict] gtk_file bump_file\n";
+
+}  // namespace tessera

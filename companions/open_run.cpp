@@ -1,20 +1,19 @@
 #include "open_run.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 
-#include "crypto/bytes.h"
-#include "crypto/md5.h"
 #include "messages.h"
 #include "program_info.h"
-#include "qel_reader.h"
-#include "tool/gtk_reader.h"
+#include "tessera.h"
+#include "tool/messages.h"
 #include "tool/run.h"
-#include "tool/sealing_key.h"
 #include "tool/signals.h"
 #include "tool/storage.h"
 #include "value_text.h"
+
+namespace tessera {
 
 namespace {
 
@@ -29,23 +28,24 @@ constexpr program_info open_info = {
     "Exit status 0 when every value was printed; 1 after a message.\n"};
 
 bool open_sealed(const char* gtk_path, const char* qel_path) {
-  std::uint32_t entry_count = 0;
-  std::uint8_t key_area[key_area_size];
-  std::uint8_t value_table[value_table_size];
-  md5_context digest;
-  sealing_key_area sealing_key = initial_sealing_key();
+  tessera_table table;
+  float values[value_capacity];
 
-  if (!read_entry_table(gtk_path, key_area, entry_count)) return false;
-  digest_entry_keys(digest, sealing_key, key_area, entry_count);
-  const bool opened =
-      open_qel_file(qel_path, sealing_key.data(), entry_count, value_table);
-  wipe_bytes(sealing_key.data() + key_prefix_size, md5_digest_size);
-  if (!opened) return false;
+  int status = tessera_load_table_file(gtk_path, &table);
+  if (status != TESSERA_OK) {
+    print_failure(static_cast<tessera_status>(status), gtk_path);
+    return false;
+  }
+  status = tessera_open_file(&table, qel_path, values);
+  const std::uint32_t entry_count = table.entry_count;
+  tessera_wipe_table(&table);
+  if (status != TESSERA_OK) {
+    print_failure(static_cast<tessera_status>(status), qel_path);
+    return false;
+  }
 
   char text[value_text_size];
-  for (std::uint32_t n = 0; n < entry_count; ++n) {
-    const float value =
-        std::bit_cast<float>(load32_le(value_table + n * word_size));
+  for (const float value : std::span(values, entry_count)) {
     const std::size_t length = value_text(value, text);
     text[length] = '\n';
     static_cast<void>(std::fwrite(text, 1, length + 1, stdout));
@@ -67,3 +67,5 @@ int run_open(int argc, const char* const* argv) {
   }
   return open_sealed(argv[1], argv[2]) ? run_succeeded : run_failed;
 }
+
+}  // namespace tessera

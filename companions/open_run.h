@@ -11,4 +11,8 @@
 // file is ever written.
 #pragma once
 
+namespace tessera {
+
 int run_open(int argc, const char* const* argv);
+
+}  // namespace tessera

@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "crypto/md5.h"
 #include "tessera_keys.h"
 #include "tessera_version.h"
 #include "tool/run.h"
+
+namespace tessera {
 
 namespace {
 
@@ -52,7 +54,7 @@ void keys_fingerprint(const std::uint8_t* record_key,
 int print_version(const program_info& info) {
   char fingerprint[keys_fingerprint_digits + 1];
   keys_fingerprint(record_key_bytes, key_prefix, fingerprint);
-  std::printf("%s %s\nkeys %s, %s\n", info.name, tessera_version, fingerprint,
+  std::printf("%s %s\nkeys %s, %s\n", info.name, version_text, fingerprint,
               tessera_keys_generated ? "generated for its build tree"
                                      : "given to its build");
   return flushed();
@@ -71,3 +73,5 @@ bool answer_info_request(const program_info& info, int argc,
   }
   return false;
 }
+
+}  // namespace tessera

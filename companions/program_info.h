@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tessera {
+
 // What a companion program says of itself.
 struct program_info {
   const char* name;   // as it is installed: "tessera-open"
@@ -43,3 +45,5 @@ int print_version(const program_info& info);
 // alone, answers it and sets status; otherwise returns false.
 bool answer_info_request(const program_info& info, int argc,
                          const char* const* argv, int& status);
+
+}  // namespace tessera

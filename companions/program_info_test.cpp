@@ -11,6 +11,8 @@
 
 #include "hex.h"
 
+using namespace tessera;
+
 namespace {
 
 std::string fingerprint_of(const std::vector<std::uint8_t>& record_key,

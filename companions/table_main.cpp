@@ -1,3 +1,3 @@
 #include "table_run.h"
 
-int main(int argc, char** argv) { return run_table(argc, argv); }
+int main(int argc, char** argv) { return tessera::run_table(argc, argv); }

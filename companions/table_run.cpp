@@ -5,13 +5,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "crypto/bytes.h"
 #include "messages.h"
 #include "program_info.h"
-#include "tool/gtk_reader.h"
+#include "tessera.h"
+#include "tool/messages.h"
 #include "tool/run.h"
 #include "tool/signals.h"
 #include "tool/storage.h"
+
+namespace tessera {
 
 namespace {
 
@@ -68,8 +70,8 @@ bool write_text(const char* text, std::size_t size) {
   return std::fwrite(text, 1, size, stdout) == size;
 }
 
-bool print_table(const std::uint8_t* key_area, const std::uint32_t* entry_kinds,
-                 std::uint32_t entry_count) {
+bool print_table(const tessera_table& table) {
+  const std::uint32_t entry_count = table.entry_count;
   char text[text_chunk_size];
   std::memcpy(text, count_label, count_label_size);
   std::size_t used = put_decimal(text, count_label_size, entry_count);
@@ -83,9 +85,9 @@ bool print_table(const std::uint8_t* key_area, const std::uint32_t* entry_kinds,
     }
     used = put_decimal(text, used, n);
     text[used++] = ' ';
-    used = put_decimal(text, used, entry_kinds[n]);
+    used = put_decimal(text, used, table.kinds[n]);
     text[used++] = ' ';
-    used = put_hex(text, used, load32_le(key_area + n * word_size));
+    used = put_hex(text, used, table.keys[n]);
     text[used++] = '\n';
   }
   // Lines that never reached standard output (a closed pipe, a full disk)
@@ -94,14 +96,15 @@ bool print_table(const std::uint8_t* key_area, const std::uint32_t* entry_kinds,
 }
 
 bool list_table(const char* gtk_path) {
-  std::uint32_t entry_count = 0;
-  std::uint8_t key_area[key_area_size];
-  std::uint32_t entry_kinds[value_capacity];
-
-  if (!read_entry_table(gtk_path, key_area, entry_count, entry_kinds)) {
+  tessera_table table;
+  const int status = tessera_load_table_file(gtk_path, &table);
+  if (status != TESSERA_OK) {
+    print_failure(static_cast<tessera_status>(status), gtk_path);
     return false;
   }
-  return print_table(key_area, entry_kinds, entry_count);
+  const bool printed = print_table(table);
+  tessera_wipe_table(&table);
+  return printed;
 }
 
 }  // namespace
@@ -117,3 +120,5 @@ int run_table(int argc, const char* const* argv) {
   }
   return list_table(argv[1]) ? run_succeeded : run_failed;
 }
+
+}  // namespace tessera

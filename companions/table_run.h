@@ -17,4 +17,8 @@
 // message when it is standard output that fails). No file is ever written.
 #pragma once
 
+namespace tessera {
+
 int run_table(int argc, const char* const* argv);
+
+}  // namespace tessera

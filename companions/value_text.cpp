@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tool/float_scan.h"
+#include "tool/text/float_scan.h"
+
+namespace tessera {
 
 namespace {
 
@@ -224,3 +226,5 @@ std::size_t value_text(float value, char (&text)[value_text_size]) {
   }
   return copy_text(fewest, text);
 }
+
+}  // namespace tessera

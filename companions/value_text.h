@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+namespace tessera {
+
 // Room for the longest text: "-1.17549435e-38", "-0.000123456789" and
 // their terminating zero.
 constexpr std::size_t value_text_size = 24;
@@ -27,3 +29,5 @@ constexpr std::size_t value_text_size = 24;
 // platform, whatever the C library's printf spells them; a NaN's payload
 // has no text, so it reads back as the quiet NaN of its sign.
 std::size_t value_text(float value, char (&text)[value_text_size]);
+
+}  // namespace tessera

@@ -21,11 +21,13 @@
 #include <thread>
 #include <vector>
 
+#include "base/bytes.h"
 #include "bump_texts.h"
-#include "crypto/bytes.h"
-#include "tool/bump_parser.h"
 #include "tool/storage.h"
+#include "tool/text/bump_parser.h"
 #include "value_oracle.h"
+
+using namespace tessera;
 
 namespace {
 

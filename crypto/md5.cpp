@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-#include "bytes.h"
+#include "base/bytes.h"
+
+namespace tessera {
 
 namespace {
 
@@ -176,3 +178,5 @@ void md5_transform(std::uint32_t* state, const std::uint8_t* block) {
   state[2] += c;
   state[3] += d;
 }
+
+}  // namespace tessera

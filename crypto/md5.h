@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tessera {
+
 constexpr std::size_t md5_block_size = 64;
 constexpr std::size_t md5_digest_size = 16;
 
@@ -25,3 +27,5 @@ void md5_final(std::uint8_t* digest, md5_context& ctx);
 
 // Compresses one 64-byte block into ctx.state; used by md5_update.
 void md5_transform(std::uint32_t* state, const std::uint8_t* block);
+
+}  // namespace tessera

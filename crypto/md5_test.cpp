@@ -9,6 +9,8 @@
 #include "oracle.h"
 #include "vectors.h"
 
+using namespace tessera;
+
 namespace {
 
 std::string md5_hex(const std::uint8_t* data, std::size_t size) {

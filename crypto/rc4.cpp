@@ -1,5 +1,7 @@
 #include "rc4.h"
 
+namespace tessera {
+
 void rc4_setup(rc4_state& st, const std::uint8_t* key) {
   st.i = 0;
   st.j = 0;
@@ -35,3 +37,5 @@ void rc4_crypt(rc4_state& st, std::uint8_t* out, std::size_t size,
   st.i = i;
   st.j = j;
 }
+
+}  // namespace tessera

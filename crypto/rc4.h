@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tessera {
+
 constexpr std::size_t rc4_key_size = 32;
 
 struct rc4_state {
@@ -21,3 +23,5 @@ void rc4_setup(rc4_state& st, const std::uint8_t* key);
 // size 0 may come with null pointers.
 void rc4_crypt(rc4_state& st, std::uint8_t* out, std::size_t size,
                const std::uint8_t* in);
+
+}  // namespace tessera

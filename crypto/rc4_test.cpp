@@ -9,6 +9,8 @@
 #include "oracle.h"
 #include "vectors.h"
 
+using namespace tessera;
+
 namespace {
 
 bytes keystream(const bytes& key, std::size_t size) {

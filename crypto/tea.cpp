@@ -2,6 +2,8 @@
 
 #include "tea_forms.h"
 
+namespace tessera {
+
 tea_block decipher_block(tea_block block) {
   return tea_decipher(block, record_key);
 }
@@ -20,3 +22,5 @@ tea_block tea_decipher(tea_block block, const tea_key& key) {
 }
 
 void decipher_record(std::uint8_t* record) { decipher_records(record, 1); }
+
+}  // namespace tessera

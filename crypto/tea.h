@@ -9,8 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "bytes.h"
+#include "base/bytes.h"
 #include "tessera_keys.h"
+
+namespace tessera {
 
 constexpr std::size_t tea_block_size = 8;  // two words, y then z
 constexpr std::size_t record_size = 32;    // four TEA blocks
@@ -48,3 +50,5 @@ void decipher_record(std::uint8_t* record);
 // them); all give the same bytes and touch no byte outside the count
 // records.
 void decipher_records(std::uint8_t* records, std::size_t count);
+
+}  // namespace tessera

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <iterator>
 
+namespace tessera {
+
 namespace {
 
 // Each cycle's sum on eight lanes, a table in memory: the cycle's additions
@@ -135,4 +137,6 @@ template <std::size_t chains>
   }
   if (count != 0) decipher_records_portable(records, count);
 }
+
+}  // namespace tessera
 #endif

@@ -21,6 +21,8 @@
 
 #include <algorithm>
 
+namespace tessera {
+
 namespace {
 
 // The form keeps 64-byte registers, which unoptimised code spills to its
@@ -155,4 +157,6 @@ template <std::size_t chains>
     records += here * record_size;
   }
 }
+
+}  // namespace tessera
 #endif

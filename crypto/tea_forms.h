@@ -16,8 +16,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cpu_forms.h"
+#include "base/cpu_forms.h"
 #include "tea.h"
+
+namespace tessera {
 
 // The cycle's constants, shared by every form.
 constexpr std::uint32_t tea_delta = 0x9E3779B9;  // TEA's key schedule constant
@@ -45,10 +47,6 @@ void decipher_records_neon(std::uint8_t* records, std::size_t count);
 void decipher_records_vector128(std::uint8_t* records, std::size_t count);
 #endif
 
-// The form decipher_records runs: the widest this processor has, chosen at
-// the first call.
-records_function tea_form_chosen();
-
 // Every form of this build, widest first: the first usable one is the one
 // to choose.
 struct tea_form {
@@ -69,3 +67,9 @@ inline constexpr tea_form tea_forms[] = {
 #endif
     {"portable", decipher_records_portable, cpu_has_baseline},
 };
+
+// The form decipher_records runs: the widest this processor has, chosen at
+// the first call.
+const tea_form& tea_form_chosen();
+
+}  // namespace tessera

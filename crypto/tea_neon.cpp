@@ -8,6 +8,8 @@
 #if TESSERA_NEON_FORMS
 #include <arm_neon.h>
 
+namespace tessera {
+
 namespace {
 
 // ((w << 4) + ka) ^ (w + sum) ^ ((w >> 5) + kb), the amount one half of a
@@ -83,4 +85,6 @@ void decipher_records_neon(std::uint8_t* records, std::size_t count) {
     decipher_chains<1>(records);
   }
 }
+
+}  // namespace tessera
 #endif

@@ -2,6 +2,8 @@
 // then the byte interleave undone.
 #include "tea_forms.h"
 
+namespace tessera {
+
 namespace {
 
 // The blocks of a record are independent of each other and of every other
@@ -90,3 +92,5 @@ void decipher_records_portable(std::uint8_t* records, std::size_t count) {
   }
   if (count != 0) decipher_side_by_side<1, record_blocks>(records);
 }
+
+}  // namespace tessera

@@ -19,6 +19,8 @@
 #include "gtk_writer.h"
 #include "records_in_turn.h"
 
+using namespace tessera;
+
 namespace {
 
 using bytes = std::vector<std::uint8_t>;
@@ -164,7 +166,8 @@ TEST(TeaRecords, ChosenFormIsTheWidestUsable) {
     }
   }
   ASSERT_NE(widest, nullptr);
-  EXPECT_EQ(tea_form_chosen(), widest->decipher) << "expected " << widest->name;
+  EXPECT_EQ(&tea_form_chosen(), widest)
+      << "chose " << tea_form_chosen().name << ", expected " << widest->name;
 }
 
 // Records made by the test-side writer come back clear, one call a record.

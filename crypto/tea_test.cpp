@@ -11,6 +11,8 @@
 #include "hex.h"
 #include "vectors.h"
 
+using namespace tessera;
+
 namespace {
 
 std::vector<std::uint32_t> words(const std::string& text) {

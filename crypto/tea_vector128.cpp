@@ -10,6 +10,8 @@
 #if TESSERA_VECTOR128_FORMS
 #include <cstring>
 
+namespace tessera {
+
 namespace {
 
 using u32x4 = std::uint32_t __attribute__((vector_size(16)));
@@ -104,4 +106,6 @@ TESSERA_VECTOR128_FUNCTION void decipher_records_vector128(
     decipher_chains<1>(records);
   }
 }
+
+}  // namespace tessera
 #endif

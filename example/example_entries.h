@@ -8,9 +8,13 @@
 
 #include "gtk_writer.h"
 
+namespace tessera {
+
 inline std::vector<gtk_entry> example_entries() {
   return {
       {0, 0x00C0FFEEu}, {1, 0x7E55E4A0u}, {2, 0x0000002Au}, {1, 0xDEADBEEFu},
       {0, 0x10203040u}, {1, 0xFFFFFFFFu}, {7, 0x00000000u},
   };
 }
+
+}  // namespace tessera

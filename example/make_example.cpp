@@ -5,6 +5,8 @@
 #include "example_entries.h"
 #include "gtk_writer.h"
 
+using namespace tessera;
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fputs("usage: tessera_make_example OUTPUT\n", stderr);

@@ -21,9 +21,11 @@
 
 #include "bump_reference.h"
 #include "companions/bump_walk.h"
-#include "tool/bump_parser.h"
-#include "tool/float_scan.h"
 #include "tool/storage.h"
+#include "tool/text/bump_parser.h"
+#include "tool/text/float_scan.h"
+
+using namespace tessera;
 
 namespace {
 

@@ -5,7 +5,7 @@
 // the rest is the bump file.
 //
 // Beyond "no crash, no sanitizer report, no leak" it asserts:
-// - success prints nothing; failure prints exactly the one line
+// - success gives no failure; failure is exactly the one of the line
 //   "Incorrect number of entries in <path>" (a regular file is always
 //   opened and read without error);
 // - a successful parse stored exactly entry_count values: the file is
@@ -20,9 +20,11 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "tool/bump_parser.h"
 #include "tool/messages.h"
 #include "tool/storage.h"
+#include "tool/text/bump_parser.h"
+
+using namespace tessera;
 
 namespace {
 
@@ -51,7 +53,10 @@ parse_result parse(const std::string& path, std::uint32_t entry_count,
   std::memset(table, fills[round], sizeof value_tables[round]);
   std::memset(line_area, fills[round], sizeof line_area);
   begin_capture();
-  const bool ok = read_bump_values(path.c_str(), entry_count, table, line_area);
+  const tessera_status status =
+      read_bump_values(path.c_str(), entry_count, table, line_area);
+  print_failure(status, path.c_str());
+  const bool ok = status == TESSERA_OK;
   std::string printed = end_capture();
 
   fuzz_check(keeps_fill(table, std::size_t{entry_count} * word_size,

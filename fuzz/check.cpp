@@ -35,6 +35,8 @@
 #include "tool/messages.h"
 #include "tool/run.h"
 
+using namespace tessera;
+
 namespace {
 
 constexpr std::size_t longest_line = 400;

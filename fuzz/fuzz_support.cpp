@@ -9,7 +9,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
+
+namespace tessera {
 
 namespace {
 
@@ -103,3 +105,5 @@ bool write_run_inputs(const std::uint8_t* data, std::size_t size,
   write_bytes(inputs.bump, inputs.bump_data, inputs.bump_size);
   return true;
 }
+
+}  // namespace tessera

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace tessera {
+
 // A fresh directory, made on first use and removed at exit.
 const std::string& fuzz_dir();
 
@@ -53,3 +55,5 @@ inline void fuzz_check(bool holds, const char* what,
                        const std::string& detail = {}) {
   if (!holds) fuzz_fail(what, detail);
 }
+
+}  // namespace tessera

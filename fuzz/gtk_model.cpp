@@ -2,11 +2,13 @@
 
 #include <cstring>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "crypto/tea.h"
 #include "tool/gtk_reader.h"
 #include "tool/messages.h"
 #include "tool/storage.h"
+
+namespace tessera {
 
 gtk_expectation model_gtk(const std::uint8_t* data, std::size_t size) {
   constexpr std::size_t header_end = gtk_leading_size + record_size;
@@ -32,3 +34,5 @@ gtk_expectation model_gtk(const std::uint8_t* data, std::size_t size) {
   }
   return result;
 }
+
+}  // namespace tessera

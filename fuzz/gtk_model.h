@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace tessera {
+
 struct gtk_expectation {
   const char* failure;  // the message format, or nullptr on success
   std::uint32_t entry_count;
@@ -18,3 +20,5 @@ struct gtk_expectation {
 };
 
 gtk_expectation model_gtk(const std::uint8_t* data, std::size_t size);
+
+}  // namespace tessera

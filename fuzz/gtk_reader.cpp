@@ -13,11 +13,14 @@
 #include <cstring>
 #include <string>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "fuzz_support.h"
 #include "gtk_model.h"
 #include "tool/gtk_reader.h"
+#include "tool/messages.h"
 #include "tool/storage.h"
+
+using namespace tessera;
 
 namespace {
 
@@ -43,8 +46,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   std::uint32_t entry_count = 0;
   begin_capture();
-  const bool ok = read_entry_table(path.c_str(), key_area, entry_count);
+  const tessera_status status =
+      read_entry_table(path.c_str(), key_area, entry_count);
+  print_failure(status, path.c_str());
+  const bool ok = status == TESSERA_OK;
   const std::string printed = end_capture();
+
+  // The same bytes in memory come to the same.
+  std::uint8_t memory_area[key_area_size];
+  std::memset(memory_area, canary, sizeof memory_area);
+  std::uint32_t memory_count = 0;
+  fuzz_check(read_entry_bytes(data, size, memory_area, memory_count) == status,
+             "in memory, another status");
+  fuzz_check(std::memcmp(memory_area, key_area, key_area_size) == 0 &&
+                 (!ok || memory_count == entry_count),
+             "in memory, other keys");
 
   const gtk_expectation expected = model_gtk(data, size);
   if (expected.failure != nullptr) {

@@ -1,7 +1,8 @@
 // Writes the seed corpus of the fuzz harnesses: small valid and faulty gtk
 // files made with the test-side gtk writer under the configured record_key,
 // bump files with the tricky number forms, and pairs of both for whole runs.
-//   make_seeds OUT_DIR  (writes OUT_DIR/gtk_reader, bump_parser and run)
+//   make_seeds OUT_DIR  (writes OUT_DIR/gtk_reader, bump_parser, run and
+//                        library)
 // fuzz/make-corpus runs it to refresh the committed corpus.
 #include <algorithm>
 #include <cstdint>
@@ -12,9 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "gtk_writer.h"
 #include "tool/gtk_reader.h"
+
+using namespace tessera;
 
 namespace {
 
@@ -131,15 +134,20 @@ void write_seeds(const std::filesystem::path& out) {
                                 "1e-64 1234567890123456789e-40\n"
                                 "16777217 0.50000002980232238769531250\n")));
 
-  seed_writer run(out / "run");
-  run.write("nothing", pair(make_gtk({}), {}));
-  run.write("three", pair(make_gtk(entries(3)), text("1 -2.5 3e2\n")));
-  run.write("wrong-count", pair(make_gtk(entries(3)), text("1 2\n")));
-  run.write("kinds", pair(make_gtk(entries(8)), text(values(8))));
-  run.write("short-gtk", pair(bytes(header_only.begin(), header_only.end() - 9),
-                              text("1\n")));
-  run.write("over-cap", pair(make_gtk(entries(1), counted(4099)), text("1\n")));
-  run.write("seek", pair(make_gtk(entries(1), counted(3)), text("1 2 3\n")));
+  // Whole runs, and the library's byte entry points on the same layout.
+  for (const char* harness : {"run", "library"}) {
+    seed_writer run(out / harness);
+    run.write("nothing", pair(make_gtk({}), {}));
+    run.write("three", pair(make_gtk(entries(3)), text("1 -2.5 3e2\n")));
+    run.write("wrong-count", pair(make_gtk(entries(3)), text("1 2\n")));
+    run.write("kinds", pair(make_gtk(entries(8)), text(values(8))));
+    run.write(
+        "short-gtk",
+        pair(bytes(header_only.begin(), header_only.end() - 9), text("1\n")));
+    run.write("over-cap",
+              pair(make_gtk(entries(1), counted(4099)), text("1\n")));
+    run.write("seek", pair(make_gtk(entries(1), counted(3)), text("1 2 3\n")));
+  }
 }
 
 }  // namespace

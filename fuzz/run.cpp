@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "crypto/md5.h"
 #include "crypto/rc4.h"
 #include "fuzz_support.h"
@@ -33,6 +33,8 @@
 #include "tool/qel_writer.h"
 #include "tool/run.h"
 #include "tool/storage.h"
+
+using namespace tessera;
 
 namespace {
 

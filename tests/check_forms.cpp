@@ -36,10 +36,12 @@
 #include "crypto/tea_forms.h"
 #include "flush_mode.h"
 #include "records_in_turn.h"
-#include "tool/float_scan.h"
-#include "tool/newline_mask.h"
-#include "tool/piece_reader.h"
 #include "tool/storage.h"
+#include "tool/text/float_scan.h"
+#include "tool/text/newline_mask.h"
+#include "tool/text/piece_reader.h"
+
+using namespace tessera;
 
 namespace {
 
@@ -128,12 +130,11 @@ bool pieces_of(const std::string& text, const newline_form* form,
   std::rewind(file);
   std::vector<char> area(line_size);
   piece_reader reader;
-  piece_reader_init(reader);
+  piece_reader_init(reader, file);
   char* run = nullptr;
   std::size_t length = 0;
-  while (form != nullptr
-             ? form->next_run(file, area.data(), reader, run, length)
-             : next_piece(file, area.data(), reader, run, length)) {
+  while (form != nullptr ? form->next_run(area.data(), reader, run, length)
+                         : next_piece(area.data(), reader, run, length)) {
     std::size_t from = 0;
     for (std::size_t n = 0; n < length; ++n) {
       if (run[n] == '\n' || n + 1 == length) {
@@ -371,14 +372,14 @@ int main() {
   const std::string text = sample_text(text_rng);
   std::vector<std::string> plain;
   ok = pieces_of(text, nullptr, plain) && ok;
-  for (const newline_form* form : newline_forms) {
-    if (!form->usable()) {
-      std::printf("newline %s: this processor lacks it\n", form->name);
+  for (const newline_form& form : newline_forms) {
+    if (!form.usable()) {
+      std::printf("newline %s: this processor lacks it\n", form.name);
       continue;
     }
-    ok = check_mask(*form, rng) && ok;
-    ok = check_runs(*form, text, plain) && ok;
-    ok = check_skips(*form, text) && ok;
+    ok = check_mask(form, rng) && ok;
+    ok = check_runs(form, text, plain) && ok;
+    ok = check_skips(form, text) && ok;
   }
   ok = check_conversions() && ok;
   std::printf(ok ? "every form as the plain one\n" : "forms differ\n");

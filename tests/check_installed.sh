@@ -94,3 +94,15 @@ check_man() {
       { printf 'man %s did not render:\n%s\n' "$name" "$text"; return 1; }
   done
 }
+
+# The files of the CMake package (find_package(Tessera)) under LIBDIR, one
+# a line: its targets file names the build's type.
+#   cmake_package_files LIBDIR
+cmake_package_files() {
+  local type
+  type=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt" |
+    tr '[:upper:]' '[:lower:]')
+  printf '%s\n' "$1/cmake/Tessera/TesseraConfig.cmake" \
+    "$1/cmake/Tessera/TesseraConfigVersion.cmake" \
+    "$1/cmake/Tessera/TesseraTargets-$type.cmake" "$1/cmake/Tessera/TesseraTargets.cmake"
+}

@@ -20,6 +20,8 @@
 #include "tessera_keys.h"
 #include "tessera_version.h"
 
+using namespace tessera;
+
 namespace {
 
 constexpr std::uint32_t most_entries = 4098;
@@ -501,7 +503,7 @@ TEST(CompanionCommandLines, HelpVersionAndUsage) {
     EXPECT_EQ(help.out.substr(0, c.usage.size()), c.usage);
     EXPECT_GT(help.out.size(), c.usage.size() + 100) << "a few lines on it";
     const process_result version = run_program(c.program, {"--version"});
-    EXPECT_EQ(version.out, name + " " + tessera_version + "\n" + keys_line);
+    EXPECT_EQ(version.out, name + " " + version_text + "\n" + keys_line);
     EXPECT_EQ(version.status, 0);
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{}, {"a", "b", "c", "d"}}) {

@@ -28,6 +28,8 @@
 #include "process.h"
 #include "temp_dir.h"
 
+using namespace tessera;
+
 namespace {
 
 namespace fs = std::filesystem;

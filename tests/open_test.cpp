@@ -29,6 +29,8 @@
 #include "tessera_keys.h"
 #include "value_oracle.h"
 
+using namespace tessera;
+
 namespace {
 
 constexpr std::size_t most_entries = 4098;

@@ -19,6 +19,8 @@
 #include "process.h"
 #include "temp_dir.h"
 
+using namespace tessera;
+
 namespace {
 
 using bytes = std::vector<std::uint8_t>;

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #endif
 
+namespace tessera {
+
 namespace {
 
 #ifdef _WIN32
@@ -80,3 +82,5 @@ bool same_regular_file(const char* first, const char* second) {
   return find_regular_file(first, a) && find_regular_file(second, b) &&
          same_file(a, b);
 }
+
+}  // namespace tessera

@@ -5,9 +5,13 @@
 // for reading or writing, nothing is allocated, and nothing is printed.
 #pragma once
 
+namespace tessera {
+
 // True only when both paths name existing regular files, symbolic links
 // followed, and these are the same file. A path that does not exist, that
 // cannot be examined, or that names anything but a regular file (a
 // directory, a terminal, a FIFO, a device such as /dev/null) is the same as
 // no other path, even one naming the very same device.
 bool same_regular_file(const char* first, const char* second);
+
+}  // namespace tessera

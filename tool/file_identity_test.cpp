@@ -8,6 +8,8 @@
 
 #include "temp_dir.h"
 
+using namespace tessera;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -10,18 +10,25 @@
 #include <sys/types.h>
 #endif
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "crypto/tea.h"
-#include "messages.h"
 #include "storage.h"
+
+namespace tessera {
 
 namespace {
 
 constexpr std::uint32_t kind_with_key_in_w3 = 1;
 
-bool read_exactly(std::FILE* file, std::uint8_t* buffer, std::size_t size) {
-  return std::fread(buffer, 1, size, file) == size;
-}
+// Where the gtk file's bytes come from: an open stream, or the whole file
+// in memory. Reads and the seek behave alike on both: a read comes back
+// short past the end, and the seek fails before the start.
+struct gtk_source {
+  std::FILE* file;            // null for a file in memory
+  const std::uint8_t* bytes;  // the file in memory
+  std::size_t size;
+  std::size_t at;  // where the next read of bytes begins
+};
 
 // The table lies at the end of the file, and the file may be larger than a
 // long can count. Where long has 32 bits (Windows, 32-bit hosts) a C
@@ -29,16 +36,36 @@ bool read_exactly(std::FILE* file, std::uint8_t* buffer, std::size_t size) {
 // the new position would not fit a long (the BSDs' does), so the seek
 // takes a 64-bit offset.
 #ifdef _WIN32
-bool seek_from_end(std::FILE* file, std::int64_t offset) {
+bool seek_file_from_end(std::FILE* file, std::int64_t offset) {
   return _fseeki64(file, offset, SEEK_END) == 0;
 }
 #else
 static_assert(sizeof(off_t) >= sizeof(std::int64_t),
               "files past 2 GiB need 64-bit file offsets");
-bool seek_from_end(std::FILE* file, std::int64_t offset) {
+bool seek_file_from_end(std::FILE* file, std::int64_t offset) {
   return fseeko(file, static_cast<off_t>(offset), SEEK_END) == 0;
 }
 #endif
+
+// Back from the end by back bytes.
+bool seek_from_end(gtk_source& source, std::uint64_t back) {
+  if (source.file != nullptr) {
+    return seek_file_from_end(source.file, -static_cast<std::int64_t>(back));
+  }
+  if (back > source.size) return false;
+  source.at = source.size - static_cast<std::size_t>(back);
+  return true;
+}
+
+bool read_exactly(gtk_source& source, std::uint8_t* buffer, std::size_t size) {
+  if (source.file != nullptr) {
+    return std::fread(buffer, 1, size, source.file) == size;
+  }
+  if (source.size - source.at < size) return false;
+  std::memcpy(buffer, source.bytes + source.at, size);
+  source.at += size;
+  return true;
+}
 
 // The clear entry record's key and kind, stored as entry n's.
 void store_entry(const std::uint8_t* clear, std::uint32_t n,
@@ -51,33 +78,24 @@ void store_entry(const std::uint8_t* clear, std::uint32_t n,
   if (entry_kinds != nullptr) entry_kinds[n] = kind;
 }
 
-}  // namespace
-
-bool read_entry_stream(std::FILE* file, const char* path,
-                       std::uint8_t* key_area, std::uint32_t& entry_count,
-                       std::uint32_t* entry_kinds) {
+tessera_status read_entries(gtk_source& source, std::uint8_t* key_area,
+                            std::uint32_t& entry_count,
+                            std::uint32_t* entry_kinds) {
   std::uint8_t scratch[slots_per_read * slot_size];
   static_assert(sizeof scratch >= gtk_leading_size + record_size);
 
   // The leading bytes and the header record in one read: either falling
   // short is the same failure.
-  if (!read_exactly(file, scratch, gtk_leading_size + record_size)) {
-    std::printf(read_failed, path);
-    return false;
+  if (!read_exactly(source, scratch, gtk_leading_size + record_size)) {
+    return TESSERA_ERROR_READ;
   }
   std::uint8_t* const header = scratch + gtk_leading_size;
   decipher_records(header, 1);
   const std::uint32_t count = load32_le(header + word_size * entry_count_word);
-  if (count > value_capacity) {
-    std::printf(too_many_entries, path);
-    return false;
-  }
+  if (count > value_capacity) return TESSERA_ERROR_TOO_MANY_ENTRIES;
 
-  const std::int64_t table_offset =
-      -static_cast<std::int64_t>(count * slot_size);
-  if (!seek_from_end(file, table_offset)) {
-    std::printf(seek_failed, path);
-    return false;
+  if (!seek_from_end(source, std::uint64_t{count} * slot_size)) {
+    return TESSERA_ERROR_SEEK;
   }
 
   // Up to slots_per_read slots a read. Each read is checked, and a short
@@ -88,9 +106,8 @@ bool read_entry_stream(std::FILE* file, const char* path,
   for (std::uint32_t n = 0; n < count;) {
     const std::uint32_t in_hand =
         std::min<std::uint32_t>(count - n, slots_per_read);
-    if (!read_exactly(file, scratch, in_hand * slot_size)) {
-      std::printf(read_failed, path);
-      return false;
+    if (!read_exactly(source, scratch, in_hand * slot_size)) {
+      return TESSERA_ERROR_READ;
     }
     for (std::size_t r = 1; r < in_hand; ++r) {
       std::memcpy(scratch + r * record_size, scratch + r * slot_size,
@@ -102,19 +119,36 @@ bool read_entry_stream(std::FILE* file, const char* path,
     }
   }
   entry_count = count;
-  return true;
+  return TESSERA_OK;
 }
 
-bool read_entry_table(const char* gtk_path, std::uint8_t* key_area,
-                      std::uint32_t& entry_count, std::uint32_t* entry_kinds) {
+}  // namespace
+
+tessera_status read_entry_stream(std::FILE* file, std::uint8_t* key_area,
+                                 std::uint32_t& entry_count,
+                                 std::uint32_t* entry_kinds) {
+  gtk_source source{file, nullptr, 0, 0};
+  return read_entries(source, key_area, entry_count, entry_kinds);
+}
+
+tessera_status read_entry_bytes(const std::uint8_t* gtk, std::size_t size,
+                                std::uint8_t* key_area,
+                                std::uint32_t& entry_count,
+                                std::uint32_t* entry_kinds) {
+  gtk_source source{nullptr, gtk, size, 0};
+  return read_entries(source, key_area, entry_count, entry_kinds);
+}
+
+tessera_status read_entry_table(const char* gtk_path, std::uint8_t* key_area,
+                                std::uint32_t& entry_count,
+                                std::uint32_t* entry_kinds) {
   std::FILE* file = std::fopen(gtk_path, "rb");
-  if (file == nullptr) {
-    std::printf(open_failed, gtk_path);
-    return false;
-  }
-  const bool ok =
-      read_entry_stream(file, gtk_path, key_area, entry_count, entry_kinds);
+  if (file == nullptr) return TESSERA_ERROR_OPEN;
+  const tessera_status status =
+      read_entry_stream(file, key_area, entry_count, entry_kinds);
   // Closing a stream that was only read loses nothing; its result is moot.
   static_cast<void>(std::fclose(file));
-  return ok;
+  return status;
 }
+
+}  // namespace tessera

@@ -6,24 +6,39 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "gtk_writer.h"
 #include "storage.h"
 #include "temp_dir.h"
+
+using namespace tessera;
 
 namespace {
 
 class GtkReader : public temp_dir_test {
  protected:
-  // Reads path into a key area pre-filled with a canary, capturing stdout.
-  bool read(const std::string& file) {
+  // Reads path into a key area pre-filled with a canary. Where path is a
+  // regular file, its bytes read in memory must come to the same: the same
+  // status, count and key area.
+  tessera_status read(const std::string& file) {
     std::memset(area_, 0xCC, sizeof area_);
     count_ = 0xDEADBEEF;
-    testing::internal::CaptureStdout();
-    const bool ok = read_entry_table(file.c_str(), area_, count_);
-    out_ = testing::internal::GetCapturedStdout();
-    return ok;
+    status_ = read_entry_table(file.c_str(), area_, count_);
+    if (std::filesystem::is_regular_file(file)) {
+      const std::vector<std::uint8_t> bytes = read_file(file);
+      std::vector<std::uint8_t> area(sizeof area_, 0xCC);
+      std::uint32_t count = 0xDEADBEEF;
+      EXPECT_EQ(
+          read_entry_bytes(bytes.data(), bytes.size(), area.data(), count),
+          status_)
+          << "in memory";
+      EXPECT_EQ(count, count_) << "in memory";
+      EXPECT_TRUE(std::equal(area.begin(), area.end(), area_)) << "in memory";
+    }
+    return status_;
   }
 
   std::vector<std::uint32_t> keys() const {
@@ -42,7 +57,7 @@ class GtkReader : public temp_dir_test {
 
   std::uint8_t area_[key_area_size];
   std::uint32_t count_ = 0;
-  std::string out_;
+  tessera_status status_ = TESSERA_OK;
 };
 
 std::vector<gtk_entry> numbered_entries(std::size_t n) {
@@ -58,8 +73,8 @@ TEST_F(GtkReader, CollectsKeysInTableOrder) {
   for (std::size_t n : {0u, 1u, 2u, 7u, 4098u}) {
     SCOPED_TRACE("entries " + std::to_string(n));
     const auto entries = numbered_entries(n);
-    ASSERT_TRUE(read(write_file("t.gtk", make_gtk(entries))));
-    EXPECT_EQ(out_, "");
+    ASSERT_EQ(read(write_file("t.gtk", make_gtk(entries))), TESSERA_OK);
+    EXPECT_EQ(status_, TESSERA_OK);
     EXPECT_EQ(count_, n);
     EXPECT_EQ(keys(), entry_keys(entries));
   }
@@ -70,7 +85,7 @@ TEST_F(GtkReader, EntryKindChoosesTheKeyWord) {
   const std::vector<gtk_entry> entries = {
       {0, 0x11111111},          {1, 0x22222222},     {2, 0x33333333},
       {0xFFFFFFFF, 0x44444444}, {0x100, 0x55555555}, {0x01000001, 0x66666666}};
-  ASSERT_TRUE(read(write_file("t.gtk", make_gtk(entries))));
+  ASSERT_EQ(read(write_file("t.gtk", make_gtk(entries))), TESSERA_OK);
   EXPECT_EQ(keys(), entry_keys(entries));
 }
 
@@ -85,7 +100,7 @@ TEST_F(GtkReader, HandsOverEntryKindsOnRequest) {
     std::uint32_t kinds[value_capacity + 1];
     std::memset(kinds, 0xCC, sizeof kinds);
     std::uint32_t count = 0;
-    ASSERT_TRUE(read_entry_table(file.c_str(), area_, count, kinds));
+    ASSERT_EQ(read_entry_table(file.c_str(), area_, count, kinds), TESSERA_OK);
     ASSERT_EQ(count, n);
     for (std::size_t i = 0; i < n; ++i) {
       EXPECT_EQ(kinds[i], entries[i].kind) << "entry " << i;
@@ -106,7 +121,8 @@ TEST_F(GtkReader, UnexaminedBytesDoNotMatter) {
       gtk_layout layout;
       layout.filler = static_cast<std::uint8_t>(filler);
       layout.gap = gap;
-      ASSERT_TRUE(read(write_file("t.gtk", make_gtk(entries, layout))));
+      ASSERT_EQ(read(write_file("t.gtk", make_gtk(entries, layout))),
+                TESSERA_OK);
       EXPECT_EQ(keys(), entry_keys(entries));
     }
   }
@@ -121,16 +137,16 @@ TEST_F(GtkReader, TruncatedAtEveryLength) {
     SCOPED_TRACE("size " + std::to_string(size));
     const std::string file = write_file(
         "t.gtk", {full.begin(), full.begin() + static_cast<long>(size)});
-    const bool ok = read(file);
+    const bool ok = read(file) == TESSERA_OK;
     if (size < 40) {
       EXPECT_FALSE(ok);
-      EXPECT_EQ(out_, "Couldn't read " + file + "\n");
+      EXPECT_EQ(status_, TESSERA_ERROR_READ);
     } else if (size < 3 * slot_size) {
       EXPECT_FALSE(ok);
-      EXPECT_EQ(out_, "Couldn't seek in " + file + "\n");
+      EXPECT_EQ(status_, TESSERA_ERROR_SEEK);
     } else {
       EXPECT_TRUE(ok);
-      EXPECT_EQ(out_, "");
+      EXPECT_EQ(status_, TESSERA_OK);
       EXPECT_EQ(count_, 3u);
     }
   }
@@ -144,7 +160,7 @@ TEST_F(GtkReader, TableMayOverlapTheHeader) {
   layout.header_count = 1;
   auto file = make_gtk({}, layout);  // 40 bytes, one slot claimed
   file.resize(64, 0);
-  ASSERT_TRUE(read(write_file("t.gtk", file)));
+  ASSERT_EQ(read(write_file("t.gtk", file)), TESSERA_OK);
   EXPECT_EQ(count_, 1u);
 }
 
@@ -157,8 +173,8 @@ TEST_F(GtkReader, RefusesCountsAboveCapacityBeforeSeeking) {
     // Only 40 bytes: a seek would fail, so the message shows the cap came
     // first.
     const std::string file = write_file("t.gtk", make_gtk({}, layout));
-    EXPECT_FALSE(read(file));
-    EXPECT_EQ(out_, "Too many entries in " + file + "\n");
+    EXPECT_NE(read(file), TESSERA_OK);
+    EXPECT_EQ(status_, TESSERA_ERROR_TOO_MANY_ENTRIES);
     EXPECT_TRUE(area_untouched());
   }
 }
@@ -236,9 +252,7 @@ TEST(GtkReaderStream, AReadCutShortAnywhereFails) {
     for (const bool error : {false, true}) {
       SCOPED_TRACE("chunk " + std::to_string(chunk) +
                    (error ? ", error" : ", end of file"));
-      // One capture for every stop: the messages are checked all at once.
       std::vector<outcome> outcomes;
-      testing::internal::CaptureStdout();
       for (std::size_t bad = 0; bad <= source.file.size(); ++bad) {
         source.bad = bad;
         source.error = error;
@@ -247,7 +261,9 @@ TEST(GtkReaderStream, AReadCutShortAnywhereFails) {
         std::FILE* file = fopencookie(&source, "rb", io);
         if (file == nullptr) break;
         std::uint32_t count = 0xDEADBEEF;
-        const bool ok = read_entry_stream(file, "t.gtk", area, count);
+        const tessera_status status = read_entry_stream(file, area, count);
+        const bool ok = status == TESSERA_OK;
+        EXPECT_TRUE(ok || status == TESSERA_ERROR_READ);
         std::fclose(file);
         bool keys_right = true;
         for (std::size_t n = 0; ok && n < entries; ++n) {
@@ -255,10 +271,8 @@ TEST(GtkReaderStream, AReadCutShortAnywhereFails) {
         }
         outcomes.push_back({ok, count, keys_right});
       }
-      const std::string out = testing::internal::GetCapturedStdout();
       ASSERT_EQ(outcomes.size(), source.file.size() + 1);
 
-      std::string expected_out;
       for (std::size_t bad = 0; bad < outcomes.size(); ++bad) {
         SCOPED_TRACE("byte " + std::to_string(bad) + " cannot be read");
         const outcome& o = outcomes[bad];
@@ -271,20 +285,18 @@ TEST(GtkReaderStream, AReadCutShortAnywhereFails) {
           ASSERT_TRUE(o.keys_right);
         } else {
           ASSERT_EQ(o.count, 0xDEADBEEFu);
-          expected_out += "Couldn't read t.gtk\n";
         }
       }
-      EXPECT_EQ(out, expected_out);
     }
   }
 }
 
 TEST_F(GtkReader, MissingFileAndDirectory) {
   const std::string missing = path("no such file");
-  EXPECT_FALSE(read(missing));
-  EXPECT_EQ(out_, "Couldn't open " + missing + "\n");
-  EXPECT_FALSE(read(dir_.string()));
-  EXPECT_EQ(out_, "Couldn't read " + dir_.string() + "\n");
+  EXPECT_NE(read(missing), TESSERA_OK);
+  EXPECT_EQ(status_, TESSERA_ERROR_OPEN);
+  EXPECT_NE(read(dir_.string()), TESSERA_OK);
+  EXPECT_EQ(status_, TESSERA_ERROR_READ);
 }
 
 }  // namespace

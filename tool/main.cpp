@@ -1,3 +1,3 @@
 #include "run.h"
 
-int main(int argc, char** argv) { return run_tessera(argc, argv); }
+int main(int argc, char** argv) { return tessera::run_tessera(argc, argv); }

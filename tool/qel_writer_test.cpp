@@ -10,6 +10,8 @@
 #include "temp_dir.h"
 #include "tessera_keys.h"
 
+using namespace tessera;
+
 namespace {
 
 class QelWriter : public temp_dir_test {
@@ -28,15 +30,19 @@ class QelWriter : public temp_dir_test {
       std::memcpy(table, value_bytes.data(), value_bytes.size());
     }
 
-    testing::internal::CaptureStdout();
-    const bool ok =
-        write_qel_file(file.c_str(), sealing_key, value_digest.data(), table,
-                       static_cast<std::uint32_t>(values.size()));
-    out_ = testing::internal::GetCapturedStdout();
-    return ok;
+    status_ = write_qel_file(file.c_str(), sealing_key, value_digest.data(),
+                             table, static_cast<std::uint32_t>(values.size()));
+    // The bytes sealed in memory are the file's.
+    std::vector<std::uint8_t> sealed(qel_header_size + value_bytes.size());
+    seal_qel(sealing_key, value_digest.data(), table,
+             static_cast<std::uint32_t>(values.size()), sealed.data());
+    if (status_ == TESSERA_OK) {
+      EXPECT_EQ(read_file(file), sealed);
+    }
+    return status_ == TESSERA_OK;
   }
 
-  std::string out_;
+  tessera_status status_ = TESSERA_OK;
 };
 
 TEST_F(QelWriter, MatchesTheModelForEveryTableSize) {
@@ -51,7 +57,7 @@ TEST_F(QelWriter, MatchesTheModelForEveryTableSize) {
     }
     const std::string file = path("out.qel");
     ASSERT_TRUE(write(file, keys, values));
-    EXPECT_EQ(out_, "");
+    EXPECT_EQ(status_, TESSERA_OK);
     const bytes written = read_file(file);
     ASSERT_EQ(written.size(), 32 + 4 * n);
     EXPECT_EQ(written, model_qel(keys, values));
@@ -76,14 +82,14 @@ TEST_F(QelWriter, FullDeviceIsAFailedWrite) {
     SCOPED_TRACE("entries " + std::to_string(n));
     EXPECT_FALSE(write("/dev/full", std::vector<std::uint32_t>(n, 9),
                        std::vector<float>(n, 1.0f)));
-    EXPECT_EQ(out_, "Couldn't write to /dev/full\n");
+    EXPECT_EQ(status_, TESSERA_ERROR_WRITE);
   }
 }
 
 TEST_F(QelWriter, UnopenablePath) {
   for (const std::string& file : {dir_.string(), path("no/such/dir.qel")}) {
     EXPECT_FALSE(write(file, {}, {}));
-    EXPECT_EQ(out_, "Couldn't open " + file + "\n");
+    EXPECT_EQ(status_, TESSERA_ERROR_OPEN);
   }
 }
 

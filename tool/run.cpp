@@ -3,8 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "bump_parser.h"
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "crypto/md5.h"
 #include "file_identity.h"
 #include "gtk_reader.h"
@@ -12,6 +11,9 @@
 #include "qel_writer.h"
 #include "signals.h"
 #include "storage.h"
+#include "tool/text/bump_parser.h"
+
+namespace tessera {
 
 namespace {
 
@@ -28,12 +30,18 @@ bool seal(const char* gtk_path, const char* bump_path, const char* qel_path) {
   std::uint8_t value_digest[md5_digest_size];
   md5_context digest;
 
-  if (!read_entry_table(gtk_path, key_area, entry_count)) return false;
+  tessera_status status = read_entry_table(gtk_path, key_area, entry_count);
+  if (status != TESSERA_OK) {
+    print_failure(status, gtk_path);
+    return false;
+  }
 
   digest_entry_keys(digest, sealing_key, key_area, entry_count);
 
   // From here on the key area serves as the bump file's line buffer.
-  if (!read_bump_values(bump_path, entry_count, value_table, key_area)) {
+  status = read_bump_values(bump_path, entry_count, value_table, key_area);
+  if (status != TESSERA_OK) {
+    print_failure(status, bump_path);
     return false;
   }
 
@@ -45,11 +53,16 @@ bool seal(const char* gtk_path, const char* bump_path, const char* qel_path) {
   // link, that input would be gone while the run reported success.
   if (same_regular_file(qel_path, gtk_path) ||
       same_regular_file(qel_path, bump_path)) {
-    std::printf(open_failed, qel_path);
+    print_failure(TESSERA_ERROR_OPEN, qel_path);
     return false;
   }
-  return write_qel_file(qel_path, sealing_key.data(), value_digest, value_table,
-                        entry_count);
+  status = write_qel_file(qel_path, sealing_key.data(), value_digest,
+                          value_table, entry_count);
+  if (status != TESSERA_OK) {
+    print_failure(status, qel_path);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -65,3 +78,5 @@ int run_tessera(int argc, const char* const* argv) {
   wipe_bytes(sealing_key.data() + key_prefix_size, md5_digest_size);
   return sealed ? run_succeeded : run_failed;
 }
+
+}  // namespace tessera

@@ -14,7 +14,11 @@
 
 #include "sealing_key.h"
 
+namespace tessera {
+
 constexpr int run_succeeded = 0;
 constexpr int run_failed = 1;
 
 int run_tessera(int argc, const char* const* argv);
+
+}  // namespace tessera

@@ -6,6 +6,8 @@
 #include "oracle.h"
 #include "temp_dir.h"
 
+using namespace tessera;
+
 namespace {
 
 // The run driven in-process, as main drives it.

@@ -12,6 +12,8 @@
 #include "crypto/rc4.h"
 #include "tessera_keys.h"
 
+namespace tessera {
+
 constexpr std::size_t key_prefix_size = sizeof key_prefix;
 constexpr std::size_t sealing_key_size = rc4_key_size;  // key_prefix + digest
 static_assert(key_prefix_size + md5_digest_size == sealing_key_size);
@@ -35,3 +37,5 @@ constexpr sealing_key_area initial_sealing_key() noexcept {
 // for both of its digests.
 void digest_entry_keys(md5_context& digest, sealing_key_area& area,
                        const std::uint8_t* key_area, std::uint32_t entry_count);
+
+}  // namespace tessera

@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+namespace tessera {
+
 void ignore_write_signals() {
   // Not every platform has these (Windows has neither): there, a refused
   // write already comes back short.
@@ -12,3 +14,5 @@ void ignore_write_signals() {
   static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
 #endif
 }
+
+}  // namespace tessera

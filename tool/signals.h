@@ -4,6 +4,10 @@
 // instead, and the program reports it as any other failed write.
 #pragma once
 
+namespace tessera {
+
 // Ignores both signals where the platform has them. Called first thing by
 // each program's entry function, before anything is written.
 void ignore_write_signals();
+
+}  // namespace tessera

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tessera {
+
 constexpr std::size_t word_size = 4;  // an entry key or a float
 
 // The key and line area: first the entry keys, then the current bump line.
@@ -19,3 +21,5 @@ constexpr std::size_t value_table_size = value_capacity * word_size;  // 16,392
 
 static_assert(value_capacity <= key_capacity,
               "every accepted entry key must fit the key and line area");
+
+}  // namespace tessera

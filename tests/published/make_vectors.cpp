@@ -15,29 +15,35 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/bytes.h"
 #include "companions/open_run.h"
-#include "companions/qel_reader.h"
-#include "crypto/bytes.h"
 #include "crypto/md5.h"
 #include "gtk_writer.h"
 #include "hex.h"
+#include "tessera.h"
 #include "tessera_keys.h"
 #include "tool/gtk_reader.h"
+#include "tool/messages.h"
+#include "tool/qel_reader.h"
 #include "tool/qel_writer.h"
 #include "tool/run.h"
 #include "tool/sealing_key.h"
 #include "tool/storage.h"
+
+using namespace tessera;
 
 namespace {
 
@@ -471,14 +477,15 @@ table_reading read_table(const std::string& path) {
   std::uint32_t kinds[value_capacity];
   std::uint32_t entry_count = 0;
   table_reading reading;
-  reading.read =
-      run_captured(
-          [&] {
-            return read_entry_table(path.c_str(), key_area, entry_count, kinds)
-                       ? 0
-                       : 1;
-          },
-          reading.refusal) == 0;
+  reading.read = run_captured(
+                     [&] {
+                       const tessera_status status = read_entry_table(
+                           path.c_str(), key_area, entry_count, kinds);
+                       print_failure(status, path.c_str());
+                       return status == TESSERA_OK ? 0 : 1;
+                     },
+                     reading.refusal) == 0;
+  // cppcheck-suppress unsignedLessThanZero ; entry_count is set in the lambda
   for (std::uint32_t n = 0; reading.read && n < entry_count; ++n) {
     reading.entries.push_back({kinds[n], load32_le(key_area + n * word_size)});
   }
@@ -573,10 +580,10 @@ clear_qel open_sealed(const std::string& qel,
   std::string refusal;
   const int status = run_captured(
       [&] {
-        return open_qel_file(qel.c_str(), sealing_key.data(), entry_count,
-                             value_table)
-                   ? 0
-                   : 1;
+        const tessera_status opened = open_qel_file(
+            qel.c_str(), sealing_key.data(), entry_count, value_table);
+        print_failure(opened, qel.c_str());
+        return opened == TESSERA_OK ? 0 : 1;
       },
       refusal);
   if (status != 0) throw std::runtime_error(qel + ": " + refusal);
@@ -589,6 +596,113 @@ clear_qel open_sealed(const std::string& qel,
     clear.values.push_back(load32_le(value_table + n * word_size));
   }
   return clear;
+}
+
+// What the library's C interface comes to on the same files as a program:
+// the program's own message for a failure, without its newline; empty for
+// success.
+std::string message_of(int status, const std::string& path) {
+  const char* format = failure_format(static_cast<tessera_status>(status));
+  if (format == nullptr) return "";
+  const int size = std::snprintf(nullptr, 0, format, path.c_str());
+  std::string message(static_cast<std::size_t>(size) + 1, '\0');
+  (void)std::snprintf(message.data(), message.size(), format, path.c_str());
+  message.resize(message.size() - 2);  // the zero and the newline
+  return message;
+}
+
+// Loads the table of a gtk file through the C interface, from the file and
+// from its bytes, which must come to the same.
+int library_table(const std::string& gtk, tessera_table& table) {
+  const int status = tessera_load_table_file(gtk.c_str(), &table);
+  if (fs::exists(gtk)) {
+    const bytes file = read_file(gtk);
+    auto again = std::make_unique<tessera_table>();
+    if (tessera_load_table(file.data(), file.size(), again.get()) != status ||
+        (status == TESSERA_OK &&
+         std::memcmp(again.get(), &table, sizeof table) != 0)) {
+      throw std::runtime_error(gtk +
+                               ": the library reads it otherwise in memory");
+    }
+  }
+  return status;
+}
+
+// A run of Tessera, the same through the C interface: the same failure, or
+// the same values (from the file and from its text in memory) sealed to the
+// same bytes, in memory and to a file.
+void seal_through_library(const std::vector<std::string>& args,
+                          const std::string& printed) {
+  auto table = std::make_unique<tessera_table>();
+  std::string message;
+  int status = library_table(args[0], *table);
+  if (status != TESSERA_OK) {
+    message = message_of(status, args[0]);
+  } else {
+    std::vector<float> values(table->entry_count);
+    std::vector<float> from_text(table->entry_count);
+    status =
+        tessera_read_values_file(args[1].c_str(), table.get(), values.data());
+    const bytes text = read_file(args[1]);
+    if (tessera_read_values(reinterpret_cast<const char*>(text.data()),
+                            text.size(), table.get(),
+                            from_text.data()) != status ||
+        std::memcmp(values.data(), from_text.data(),
+                    values.size() * sizeof(float)) != 0) {
+      throw std::runtime_error(args[1] +
+                               ": the library reads it otherwise in memory");
+    }
+    if (status != TESSERA_OK) {
+      message = message_of(status, args[1]);
+    } else {
+      bytes sealed(tessera_sealed_size(table.get()));
+      const std::string file = args[2] + ".library";
+      if (tessera_seal(table.get(), values.data(), sealed.data(),
+                       sealed.size()) != TESSERA_OK ||
+          tessera_seal_file(table.get(), values.data(), file.c_str()) !=
+              TESSERA_OK ||
+          sealed != read_file(args[2]) || read_file(file) != sealed) {
+        throw std::runtime_error(args[2] + ": the library seals other bytes");
+      }
+      fs::remove(file);
+    }
+  }
+  tessera_wipe_table(table.get());
+  if (message != printed.substr(0, printed.find('\n'))) {
+    throw std::runtime_error(args[2] + ": the library says \"" + message +
+                             "\" where Tessera printed \"" + printed + "\"");
+  }
+}
+
+// A run of tessera-open, the same through the C interface: the same
+// refusal, from the file and from its bytes, or the file opened.
+void open_through_library(const std::vector<std::string>& args,
+                          const std::string& printed, int program_status) {
+  auto table = std::make_unique<tessera_table>();
+  int status = library_table(args[0], *table);
+  std::string message;
+  if (status != TESSERA_OK) {
+    message = message_of(status, args[0]);
+  } else {
+    std::vector<float> values(table->entry_count);
+    status = tessera_open_file(table.get(), args[1].c_str(), values.data());
+    const bytes sealed = read_file(args[1]);
+    if (tessera_open(table.get(), sealed.data(), sealed.size(),
+                     values.data()) != status) {
+      throw std::runtime_error(args[1] +
+                               ": the library opens it otherwise in memory");
+    }
+    message = message_of(status, args[1]);
+  }
+  tessera_wipe_table(table.get());
+  const bool same = status == TESSERA_OK
+                        ? program_status == 0
+                        : message + "\n" == printed && program_status == 1;
+  if (!same) {
+    throw std::runtime_error(args[1] + ": the library says \"" + message +
+                             "\" where tessera-open printed \"" + printed +
+                             "\"");
+  }
 }
 
 std::string seal_json(const vector_set& set, const seal_spec& seal) {
@@ -604,6 +718,7 @@ std::string seal_json(const vector_set& set, const seal_spec& seal) {
   if (sealed != fs::exists(qel)) {
     throw std::runtime_error(seal.name + ": status and qel file disagree");
   }
+  seal_through_library(args, printed);
 
   clear_qel clear;
   if (sealed) clear = open_sealed(qel, table.entries);
@@ -652,6 +767,7 @@ std::string open_json(const open_spec& open) {
   std::string printed;
   const int status =
       run_program(run_open, {"tessera-open", args[0], args[1]}, printed);
+  open_through_library(args, printed, status);
   return "{\n      \"name\": " + json_string(open.name) +
          ",\n      \"about\": " + json_string(open.about) +
          ",\n      \"args\": " + json_args(args) +

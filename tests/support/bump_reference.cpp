@@ -2,8 +2,10 @@
 
 #include <bit>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "tool/storage.h"
+
+namespace tessera {
 
 bump_outcome reference_parse_bump_stream(std::FILE* file,
                                          std::uint32_t entry_count,
@@ -33,3 +35,5 @@ reference_scan reference_scan_float(const char* text) {
   const bool converted = std::sscanf(text, " %f%n", &value, &consumed) == 1;
   return {converted, converted ? value : 0.0f, converted ? consumed : 0};
 }
+
+}  // namespace tessera

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "tool/bump_parser.h"
+#include "tool/text/bump_parser.h"
+
+namespace tessera {
 
 bump_outcome reference_parse_bump_stream(std::FILE* file,
                                          std::uint32_t entry_count,
@@ -22,3 +24,5 @@ struct reference_scan {
   int consumed;
 };
 reference_scan reference_scan_float(const char* text);
+
+}  // namespace tessera

@@ -6,6 +6,8 @@
 
 #include "tool/storage.h"
 
+namespace tessera {
+
 namespace {
 
 ssize_t failing_read(void* cookie, char* out, std::size_t size) {
@@ -117,3 +119,5 @@ std::string every_first_byte_text() {
   }
   return text;
 }
+
+}  // namespace tessera

@@ -14,6 +14,8 @@
 #include <random>
 #include <string>
 
+namespace tessera {
+
 // Tokens of five kinds, the first three after the probe that checked the
 // rules: free text over the characters that matter to the conversion,
 // decimal numbers with long mantissas and exponents (sometimes with no
@@ -183,3 +185,5 @@ failing_source random_failing_source(std::mt19937_64& rng);
 // conversion fails, where the next line's first character decides whether
 // the line is passed over.
 std::string every_first_byte_text();
+
+}  // namespace tessera

@@ -2,7 +2,7 @@
 // conversion gives for each, written out: whether a number converts, its
 // float's bits and the characters it takes, white space included. Every
 // row is what glibc's sscanf(text, " %f%n") gives, which the GoogleTest
-// suite checks row by row (tool/bump_parser_fast_test.cpp); and
+// suite checks row by row (tool/text/bump_parser_fast_test.cpp); and
 // tessera_check_forms holds the conversion to the rows on every platform
 // and C library, asking none of them (tests/check_forms.cpp).
 #pragma once
@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace tessera {
 
 struct conversion_case {
   std::string_view text;  // a zero byte in it ends the text there
@@ -419,3 +421,5 @@ inline std::vector<long_conversion_case> long_forms() {
       {"0x1.000001" + many + "1", true, 0x3f800001, zeros + 11},
   };
 }
+
+}  // namespace tessera

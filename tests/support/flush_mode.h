@@ -13,6 +13,8 @@
 #include <xmmintrin.h>
 #endif
 
+namespace tessera {
+
 // Sets both modes on or off for the calling thread; false where this
 // build knows no way to.
 inline bool set_flush_mode(bool on) {
@@ -54,3 +56,5 @@ inline bool flushes_subnormals() {
   const float kept = subnormal * one;
   return product == 0.0f && kept == 0.0f;
 }
+
+}  // namespace tessera

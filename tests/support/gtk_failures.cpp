@@ -6,6 +6,8 @@
 
 #include "tool/storage.h"
 
+namespace tessera {
+
 namespace {
 
 std::string write(const std::filesystem::path& file,
@@ -56,3 +58,5 @@ std::string with_path(const char* format, const std::string& path) {
   std::string text = format;
   return text.replace(text.find("%s"), 2, path);
 }
+
+}  // namespace tessera

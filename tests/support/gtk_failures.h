@@ -10,6 +10,8 @@
 
 #include "gtk_writer.h"
 
+namespace tessera {
+
 struct gtk_failure {
   std::string label;
   std::string path;     // what to give the program as gtk_file
@@ -26,3 +28,5 @@ std::vector<gtk_failure> write_gtk_failures(
 
 // format with path in place of its one %s.
 std::string with_path(const char* format, const std::string& path);
+
+}  // namespace tessera

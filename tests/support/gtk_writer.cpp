@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
+
+namespace tessera {
 
 namespace {
 
@@ -85,3 +87,5 @@ std::vector<std::uint32_t> entry_keys(const std::vector<gtk_entry>& entries) {
   for (const gtk_entry& entry : entries) keys.push_back(entry.key);
   return keys;
 }
+
+}  // namespace tessera

@@ -10,6 +10,8 @@
 
 #include "crypto/tea.h"
 
+namespace tessera {
+
 using clear_record = std::array<std::uint32_t, 8>;  // words w0..w7
 
 // Standard TEA, 32 cycles.
@@ -42,3 +44,5 @@ std::vector<std::uint8_t> make_gtk(const std::vector<gtk_entry>& entries,
 
 // The keys a reader must collect from entries, in table order.
 std::vector<std::uint32_t> entry_keys(const std::vector<gtk_entry>& entries);
+
+}  // namespace tessera

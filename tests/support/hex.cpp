@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+namespace tessera {
+
 namespace {
 
 int nibble(char c) {
@@ -33,3 +35,5 @@ std::string to_hex(const std::uint8_t* data, std::size_t size) {
   }
   return text;
 }
+
+}  // namespace tessera

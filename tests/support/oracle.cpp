@@ -6,8 +6,10 @@
 #include <bit>
 #include <stdexcept>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "tessera_keys.h"
+
+namespace tessera {
 
 bytes openssl_md5(const std::uint8_t* data, std::size_t size) {
   bytes digest(16);
@@ -86,3 +88,5 @@ bytes model_qel(const std::vector<std::uint32_t>& keys,
 bytes open_qel(const std::vector<std::uint32_t>& keys, const bytes& qel) {
   return openssl_rc4(sealing_key_for(keys).data(), qel);
 }
+
+}  // namespace tessera

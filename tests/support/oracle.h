@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace tessera {
+
 using bytes = std::vector<std::uint8_t>;
 
 bytes openssl_md5(const std::uint8_t* data, std::size_t size);
@@ -28,3 +30,5 @@ bytes model_qel(const std::vector<std::uint32_t>& keys,
 // Deciphers a qel file for the table with these entry keys: the payload
 // (entry digest, value digest, values) as it was before encipherment.
 bytes open_qel(const std::vector<std::uint32_t>& keys, const bytes& qel);
+
+}  // namespace tessera

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <stdexcept>
 
+namespace tessera {
+
 std::string binary_from_env(const char* variable, const char* built) {
   const char* from_env = std::getenv(variable);
   return from_env != nullptr && *from_env != '\0' ? from_env : built;
@@ -139,3 +141,5 @@ process_result run_program(const std::string& program,
       WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }
+
+}  // namespace tessera

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace tessera {
+
 struct process_result {
   std::string out;  // everything written to standard output
   std::string err;  // everything written to standard error
@@ -65,3 +67,5 @@ constexpr std::uint64_t wrapper_file_room = 4096;
 // The program named by the environment variable if it is set and not
 // empty (an installed or cross-built copy), else the one this build made.
 std::string binary_from_env(const char* variable, const char* built);
+
+}  // namespace tessera

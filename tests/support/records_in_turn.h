@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "crypto/tea.h"
+
+namespace tessera {
 
 inline std::vector<std::uint8_t> records_in_turn(
     const std::vector<std::uint8_t>& records) {
@@ -27,3 +29,5 @@ inline std::vector<std::uint8_t> records_in_turn(
   }
   return out;
 }
+
+}  // namespace tessera

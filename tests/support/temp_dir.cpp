@@ -6,6 +6,8 @@
 #include <iterator>
 #include <stdexcept>
 
+namespace tessera {
+
 void temp_dir_test::SetUp() {
   std::string pattern =
       (std::filesystem::temp_directory_path() / "tessera-test-XXXXXX").string();
@@ -44,3 +46,5 @@ std::vector<std::uint8_t> temp_dir_test::read_file(const std::string& path) {
 bool temp_dir_test::exists(const std::string& path) {
   return std::filesystem::exists(path);
 }
+
+}  // namespace tessera

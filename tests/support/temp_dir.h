@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tessera {
+
 class temp_dir_test : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -25,3 +27,5 @@ class temp_dir_test : public ::testing::Test {
 
   std::filesystem::path dir_;
 };
+
+}  // namespace tessera

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <string>
 
+namespace tessera {
+
 inline std::string standard_value_text(float value) {
   char text[64];  // the plain form of the largest float is 40 characters
   const float magnitude = std::fabs(value);
@@ -21,3 +23,5 @@ inline std::string standard_value_text(float value) {
           : std::to_chars(text, text + sizeof text, value);
   return std::string(text, written.ptr);
 }
+
+}  // namespace tessera

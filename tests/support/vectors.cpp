@@ -4,6 +4,8 @@
 #include <sstream>
 #include <stdexcept>
 
+namespace tessera {
+
 std::vector<vector_line> read_vectors(const std::string& name) {
   const std::string path = std::string(TESSERA_VECTOR_DIR) + "/" + name;
   std::ifstream in(path);
@@ -26,3 +28,5 @@ std::vector<vector_line> read_vectors(const std::string& name) {
   if (lines.empty()) throw std::runtime_error("no vectors in " + path);
   return lines;
 }
+
+}  // namespace tessera

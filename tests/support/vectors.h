@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace tessera {
+
 struct vector_line {
   int line_number;
   std::map<std::string, std::string> fields;
@@ -14,3 +16,5 @@ struct vector_line {
 // name is a file in tests/vectors, such as "md5.txt". Throws when the file
 // cannot be read, so a missing table fails the test instead of passing it.
 std::vector<vector_line> read_vectors(const std::string& name);
+
+}  // namespace tessera

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace tessera {
+
 // record_key for the vectors' gtk files: 55f188118651addfad889b044d403f33.
 inline constexpr std::uint8_t record_key_bytes[16] = {
     0x55, 0xf1, 0x88, 0x11, 0x86, 0x51, 0xad, 0xdf,
@@ -16,3 +18,5 @@ inline constexpr std::uint8_t record_key_bytes[16] = {
 inline constexpr std::uint8_t key_prefix[16] = {
     0xa7, 0x50, 0x25, 0x04, 0x83, 0x5e, 0x50, 0x10,
     0xc5, 0x2e, 0xfd, 0xe5, 0xb6, 0x53, 0xc1, 0x04};
+
+}  // namespace tessera
