@@ -18,7 +18,7 @@ if(TARGET tessera_shared)
   list(APPEND TESSERA_COMPONENTS library)
 endif()
 set(tessera_python_module ${PROJECT_SOURCE_DIR}/python/tessera.py)
-if(TARGET tessera_shared AND EXISTS ${tessera_python_module})
+if(TARGET tessera_shared)
   list(APPEND TESSERA_COMPONENTS python)
 endif()
 
@@ -95,9 +95,7 @@ install(FILES ${PROJECT_BINARY_DIR}/packaging/tessera.pc
         DESTINATION ${TESSERA_PKGCONFIG_DIR} COMPONENT development
         PERMISSIONS ${TESSERA_DATA_PERMISSIONS})
 
-if(EXISTS ${PROJECT_SOURCE_DIR}/man/tessera.3)
-  tessera_install_doc(man/tessera.3 ${CMAKE_INSTALL_MANDIR}/man3 development)
-endif()
+tessera_install_doc(man/tessera.3 ${CMAKE_INSTALL_MANDIR}/man3 development)
 if(python IN_LIST TESSERA_COMPONENTS)
   install(FILES ${tessera_python_module} DESTINATION ${TESSERA_PYTHON_DIR}
           COMPONENT python PERMISSIONS ${TESSERA_DATA_PERMISSIONS})

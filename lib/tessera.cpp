@@ -98,6 +98,22 @@ void digest_values(const std::uint8_t* value_table, std::uint32_t count,
   md5_final(value_digest, digest);
 }
 
+// What sealing values to a table takes, formed from both: the values as
+// the qel file holds them, their digest and the RC4 key, which the caller
+// wipes once sealed.
+struct sealing_parts {
+  std::uint8_t value_table[value_table_size];
+  std::uint8_t value_digest[md5_digest_size];
+  sealing_key_area key;
+};
+
+void form_sealing_parts(const tessera_table& table, const float* values,
+                        sealing_parts& parts) {
+  stage_values(values, table.entry_count, parts.value_table);
+  digest_values(parts.value_table, table.entry_count, parts.value_digest);
+  form_sealing_key(table, parts.key);
+}
+
 // The values into a value table of our own, handed to the caller only when
 // all of them are there.
 tessera_status read_values_from(piece_reader& reader,
@@ -223,15 +239,11 @@ int tessera_seal(const tessera_table* table, const float* values, void* qel,
   if (capacity < tessera_sealed_size(table)) {
     return TESSERA_ERROR_BUFFER_TOO_SMALL;
   }
-  std::uint8_t value_table[value_table_size];
-  std::uint8_t value_digest[md5_digest_size];
-  sealing_key_area key;
-  stage_values(values, table->entry_count, value_table);
-  digest_values(value_table, table->entry_count, value_digest);
-  form_sealing_key(*table, key);
-  seal_qel(key.data(), value_digest, value_table, table->entry_count,
-           static_cast<std::uint8_t*>(qel));
-  wipe_bytes(key.data(), key.size());
+  sealing_parts parts;
+  form_sealing_parts(*table, values, parts);
+  seal_qel(parts.key.data(), parts.value_digest, parts.value_table,
+           table->entry_count, static_cast<std::uint8_t*>(qel));
+  wipe_bytes(parts.key.data(), parts.key.size());
   return TESSERA_OK;
 }
 
@@ -241,15 +253,12 @@ int tessera_seal_file(const tessera_table* table, const float* values,
       qel_path == nullptr) {
     return TESSERA_ERROR_BAD_ARGUMENT;
   }
-  std::uint8_t value_table[value_table_size];
-  std::uint8_t value_digest[md5_digest_size];
-  sealing_key_area key;
-  stage_values(values, table->entry_count, value_table);
-  digest_values(value_table, table->entry_count, value_digest);
-  form_sealing_key(*table, key);
-  const tessera_status status = write_qel_file(
-      qel_path, key.data(), value_digest, value_table, table->entry_count);
-  wipe_bytes(key.data(), key.size());
+  sealing_parts parts;
+  form_sealing_parts(*table, values, parts);
+  const tessera_status status =
+      write_qel_file(qel_path, parts.key.data(), parts.value_digest,
+                     parts.value_table, table->entry_count);
+  wipe_bytes(parts.key.data(), parts.key.size());
   return status;
 }
 
