@@ -117,7 +117,9 @@ expect_package() {
     { echo "$1: the description does not name the keys"; fail=1; }
 }
 if ((shared)); then
-expect_package "libtessera1_${version}_${arch}.deb" libs 'libc6 \(>= [0-9.]+\)'
+# The C library with a version, and whatever else the build links (a
+# sanitized build, its sanitizers' runtimes).
+expect_package "libtessera1_${version}_${arch}.deb" libs '(.+, )?libc6 \(>= [0-9.]+\)(, .+)?'
 expect_package "libtessera-dev_${version}_${arch}.deb" libdevel "libtessera1 \(= $version\)"
 expect_package "python3-tessera_${version}_all.deb" python \
   "python3:any, libtessera1 \(= $version\)"

@@ -639,8 +639,10 @@ void seal_through_library(const std::vector<std::string>& args,
   if (status != TESSERA_OK) {
     message = message_of(status, args[0]);
   } else {
-    std::vector<float> values(table->entry_count);
-    std::vector<float> from_text(table->entry_count);
+    // One more than the table's entries: never a null pointer, also for a
+    // table of none.
+    std::vector<float> values(table->entry_count + std::size_t{1});
+    std::vector<float> from_text(values.size());
     status =
         tessera_read_values_file(args[1].c_str(), table.get(), values.data());
     const bytes text = read_file(args[1]);
