@@ -204,12 +204,13 @@ struct vector_set {
   std::vector<open_spec> opens;
 };
 
-// The spec of that name in list (tables or bump files).
-template <typename spec>
-const spec& named(const std::vector<spec>& list, const std::string& name) {
+// The case of that name in list (tables or bump files).
+template <typename described>
+const described& named(const std::vector<described>& list,
+                       const std::string& name) {
   const auto found =
       std::find_if(list.begin(), list.end(),
-                   [&](const spec& item) { return item.name == name; });
+                   [&](const described& item) { return item.name == name; });
   if (found == list.end()) throw std::runtime_error("nothing named " + name);
   return *found;
 }
